@@ -1,9 +1,10 @@
 #include "DesktopLauncher.h"
 
+#include "AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -83,11 +84,7 @@ bool create(const QString &launcherPath, const QString &name, const QString &tar
                          u"Exec="_s + quoteArgument(target) + u"\n"
                          u"Path="_s + escapeValue(workingDirectory) + u"\n"
                          u"Terminal=false\n"_s;
-    QSaveFile file(launcherPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (!AtomicFile::write(launcherPath, text.toUtf8()))
         return false;
     return QFile::setPermissions(launcherPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                    | QFile::ReadGroup | QFile::ExeGroup

@@ -78,8 +78,12 @@ QByteArray encode(const QString &text)
             continue;
         }
         // Unrepresentable or unpaired surrogate: one '?' for the whole code point.
-        const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(in[0]) | (static_cast<unsigned char>(in[1]) << 8));
-        const size_t skip = (QChar::isHighSurrogate(unit) && inLeft >= 4) ? 4 : 2;
+        auto unitAt = [in](int i) {
+            return static_cast<char16_t>(static_cast<unsigned char>(in[2 * i])
+                                         | (static_cast<unsigned char>(in[2 * i + 1]) << 8));
+        };
+        const bool pair = inLeft >= 4 && QChar::isHighSurrogate(unitAt(0)) && QChar::isLowSurrogate(unitAt(1));
+        const size_t skip = pair ? 4 : 2;
         in += skip;
         inLeft -= skip;
         if (outLeft < 1) {

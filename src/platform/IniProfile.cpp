@@ -1,10 +1,10 @@
 #include "IniProfile.h"
 
+#include "AtomicFile.h"
 #include "Gbk.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -87,14 +87,7 @@ bool writeLines(const QString &path, const QList<Line> &lines)
         out += Gbk::encode(l.text);
         out += "\r\n";
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(out) != out.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return AtomicFile::write(path, out);
 }
 
 // Index of the section header line, or -1.
