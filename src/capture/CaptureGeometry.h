@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettingsStore.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -9,14 +11,7 @@
 // there. Every quotient is taken in floating point and truncated toward zero.
 namespace CaptureGeometry {
 
-struct Region
-{
-    int left = 8;
-    int width = 444;
-    int top = 14;
-    int height = 343;
-    bool operator==(const Region &) const = default;
-};
+using Region = ::CaptureRegion;
 
 // The live picture inside the video group.
 inline constexpr int kPictureLeft = 8;
