@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "CanvasSizing.h"
+#include "CaptureController.h"
 #include "DesktopLauncher.h"
 #include "ImageViewerWindow.h"
 #include "MainWindowLayout.h"
@@ -168,6 +169,13 @@ void MainWindow::startUp()
 
     m_values.SortDatabasePath = run.filePath(u"排序库.edb"_s);
 
+    // The video group and the F4 key; the preview starts at the first activation.
+    auto *capture = new CaptureController({this, &m_values, &m_settings, m_services.messages.get(),
+                                           m_services.clock.get(), m_services.desktopFolder},
+                                          this);
+    connect(this, &MainWindow::firstActivated, capture, &CaptureController::onFirstActivated);
+    connect(this, &MainWindow::closeRequested, capture, &CaptureController::onCloseRequested);
+
     control<QLineEdit>(u"搜姓名编辑框"_s)->setFocus();
     show();
 }
@@ -201,16 +209,7 @@ bool MainWindow::event(QEvent *event)
 void MainWindow::onFirstActivation()
 {
     emit firstActivated();
-    showVideoUnavailable();
     control<QLineEdit>(u"登陆码编辑框"_s)->setFocus();
-}
-
-// Until a video source is connected the video group says so.
-void MainWindow::showVideoUnavailable()
-{
-    control<QGroupBox>(u"视频分组框"_s)->setTitle(u"视频未启动"_s);
-    control<QLabel>(u"无法连接标签"_s)->show();
-    control<QLabel>(u"无法连接原因标签"_s)->show();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -65,7 +65,6 @@ private:
     void startUp();
     void placeRegionHandles();
     void onFirstActivation();
-    void showVideoUnavailable();
 
     MainWindowServices m_services;
     SettingsStore m_settings;

@@ -1,0 +1,324 @@
+#include "CaptureController.h"
+
+#include "Button.h"
+#include "Canvas.h"
+#include "CanvasSizing.h"
+#include "CaptureRegionEditor.h"
+#include "Dialogs.h"
+#include "FindControl.h"
+#include "GlobalHotkey.h"
+#include "GrabCrop.h"
+#include "PictureFiles.h"
+#include "PictureFit.h"
+#include "PictureWriter.h"
+#include "ProcessValues.h"
+#include "SettingsStore.h"
+#include "TabControl.h"
+#include "VideoFormatDialog.h"
+#include "VideoSourceDialog.h"
+
+#include <QAction>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QImageReader>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr quint32 kF4Keysym = 0xffc1;
+constexpr int kCaptureHotkeyId = 1;
+constexpr int kDiagnosisPage = 1;
+
+const QString kSet = u"set"_s;
+
+} // namespace
+
+template <typename T>
+T *CaptureController::control(const QString &name) const
+{
+    return findControl<T>(m_context.window, name);
+}
+
+CaptureController::CaptureController(const CaptureContext &context, QObject *parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_writer(new PictureWriter(this))
+    , m_hotkey(new GlobalHotkey(kF4Keysym, Qt::Key_F4, context.window, kCaptureHotkeyId))
+    , m_regionEditor(new CaptureRegionEditor(context, [this] { return m_videoRunning; }, this))
+    , m_runDialog([](QDialog &d) { return d.exec() == QDialog::Accepted; })
+{
+    setObjectName(u"CaptureController"_s);
+    m_hotkey->setParent(this);
+    m_source.setPreviewSize(control<QLabel>(u"视频标签"_s)->size());
+    connect(&m_source, &VideoSource::frameReady, this, &CaptureController::onFrame);
+    connect(&m_source, &VideoSource::sourceLost, this, &CaptureController::showStopped);
+
+    connect(control<Button>(u"启动视频按钮"_s), &QPushButton::clicked, this, &CaptureController::StartVideo);
+    connect(control<Button>(u"启动视频按钮"_s), &Button::rightReleased, this, &CaptureController::StopVideo);
+    connect(control<Button>(u"视频格式按钮"_s), &QPushButton::clicked, this, &CaptureController::showVideoFormatDialog);
+    connect(control<Button>(u"视频设备按钮"_s), &QPushButton::clicked, this, &CaptureController::showVideoSourceDialog);
+    connect(control<Button>(u"采集图像按钮"_s), &QPushButton::clicked, this, [this] {
+        GrabImage();
+        control<QLabel>(u"提示透明标签"_s)->setText(u"如果对所采集的图像位置不满意，可点击<采集区域>按钮重新设置。"_s);
+    });
+    auto *menu = control<QMenu>(u"采集方式右键"_s);
+    connect(control<Button>(u"采集图像按钮"_s), &Button::rightReleased, menu,
+            [menu](const QPoint &pos) { menu->popup(pos); });
+    connect(menu->findChild<QAction *>(u"通过采集卡取图"_s), &QAction::triggered, this,
+            [this] { SetCaptureMode(false); });
+    connect(menu->findChild<QAction *>(u"通过视频框取图"_s), &QAction::triggered, this,
+            [this] { SetCaptureMode(true); });
+    connect(control<QRadioButton>(u"采集卡取图单选框"_s), &QRadioButton::clicked, this,
+            [this] { SetCaptureMode(false, true); });
+    connect(control<QRadioButton>(u"视频框取图单选框"_s), &QRadioButton::clicked, this,
+            [this] { SetCaptureMode(true, true); });
+
+    // F4 from anywhere; the hidden reflector label only documents where the
+    // notification used to land.
+    connect(m_hotkey, &GlobalHotkey::activated, this, &CaptureController::onHotkey);
+    m_hotkey->registerKey();
+    m_context.values->CaptureHotkeyId = m_hotkey->id();
+}
+
+CaptureController::~CaptureController()
+{
+    m_regionEditor->releaseGrab();
+    m_source.stop();
+    m_writer->waitForDone();
+}
+
+void CaptureController::onFirstActivated()
+{
+    StartVideo();
+}
+
+void CaptureController::onCloseRequested()
+{
+    // Disconnects without touching VideoRunning, as the close request does.
+    m_source.stop();
+}
+
+bool CaptureController::resolveSource(VideoSource::Source *source)
+{
+    const QString description = m_context.settings->ReadValue(kSet, QString::fromUtf16(SourceDescriptionKey)).trimmed();
+    if (!description.isEmpty()) {
+        *source = {description, {}, {}};
+        return true;
+    }
+    m_devices = listVideoDevices();
+    if (m_devices.isEmpty())
+        return false;
+    const QString storedPath = m_context.settings->ReadValue(kSet, QString::fromUtf16(DeviceKey));
+    VideoDevice device = m_devices.first();
+    for (const VideoDevice &d : std::as_const(m_devices))
+        if (d.path == storedPath)
+            device = d;
+    VideoMode mode = VideoMode::fromKey(m_context.settings->ReadValue(kSet, QString::fromUtf16(ModeKey)));
+    if (!device.modes.contains(mode))
+        mode = chooseDefaultMode(device.modes);
+    *source = {QString(), device.path, mode};
+    return true;
+}
+
+bool CaptureController::StartVideo()
+{
+    VideoSource::Source source;
+    bool connected = false;
+    if (resolveSource(&source)) {
+        m_source.setSource(source);
+        connected = m_source.start();
+    } else {
+        m_source.stop();
+    }
+    m_videoRunning = connected;
+
+    auto *group = control<QGroupBox>(u"视频分组框"_s);
+    const QStringList videoButtons = {u"视频设备按钮"_s, u"视频格式按钮"_s, u"采集图像按钮"_s, u"采集区域按钮"_s};
+    if (connected) {
+        group->setTitle(u"视频"_s);
+        if (!m_context.values->CaptureFromVideoFrame)
+            MeasureDevicePicture();
+        control<QLabel>(u"无法连接标签"_s)->hide();
+        control<QLabel>(u"无法连接原因标签"_s)->hide();
+        control<QLabel>(u"视频标签"_s)->show();
+        for (const QString &name : videoButtons)
+            control<QWidget>(name)->show();
+        onFrame();
+    } else {
+        group->setTitle(u"视频未启动"_s);
+        control<QLabel>(u"视频标签"_s)->hide();
+        for (const QString &name : videoButtons)
+            control<QWidget>(name)->hide();
+        control<QLabel>(u"无法连接标签"_s)->show();
+        control<QLabel>(u"无法连接原因标签"_s)->show();
+    }
+    return connected;
+}
+
+void CaptureController::StopVideo()
+{
+    if (!m_videoRunning)
+        return;
+    m_source.stop();
+    showStopped();
+}
+
+// Also what a source that went silent for good ends in.
+void CaptureController::showStopped()
+{
+    m_videoRunning = false;
+    control<QGroupBox>(u"视频分组框"_s)->setTitle(u"视频已停止"_s);
+    for (const QString &name : {u"视频设备按钮"_s, u"视频格式按钮"_s, u"采集图像按钮"_s, u"采集区域按钮"_s})
+        control<QWidget>(name)->hide();
+}
+
+void CaptureController::MeasureDevicePicture()
+{
+    // The current frame goes through the scratch bitmap as the driver's
+    // "save frame" did; without a frame the file keeps what it held.
+    const QString path = m_context.values->TempImageBmpPath;
+    m_source.saveFrame(path);
+    const QSize size = QImageReader(path).size();
+    // No readable picture at all: the canvas keeps its size.
+    if (size.isValid() && !size.isEmpty())
+        control<Canvas>(u"设备原始图片画板"_s)->setCanvasSize(size.width(), size.height());
+    SizePreviewCanvas(m_context.window);
+    SizeRegionCanvas(m_context.window, m_context.values->CaptureRegion);
+    SizeMergeCanvas(m_context.window);
+}
+
+void CaptureController::SetCaptureMode(bool fromVideoFrame, bool fromRadioButton)
+{
+    m_context.settings->WriteValue(kSet, u"cjfs"_s, fromVideoFrame ? u"1"_s : QString());
+    m_context.values->CaptureFromVideoFrame = fromVideoFrame;
+    control<QRadioButton>(u"视频框取图单选框"_s)->setChecked(fromVideoFrame);
+    control<QRadioButton>(u"采集卡取图单选框"_s)->setChecked(!fromVideoFrame);
+    auto *menu = control<QMenu>(u"采集方式右键"_s);
+    menu->findChild<QAction *>(u"通过视频框取图"_s)->setChecked(fromVideoFrame);
+    menu->findChild<QAction *>(u"通过采集卡取图"_s)->setChecked(!fromVideoFrame);
+    if (fromVideoFrame) {
+        const auto *video = control<QLabel>(u"视频标签"_s);
+        control<Canvas>(u"设备原始图片画板"_s)->setCanvasSize(video->width(), video->height());
+        SizePreviewCanvas(m_context.window);
+        SizeRegionCanvas(m_context.window, m_context.values->CaptureRegion);
+        SizeMergeCanvas(m_context.window);
+    } else {
+        MeasureDevicePicture();
+    }
+    if (fromRadioButton)
+        control<TabControl>(u"高级选择夹1"_s)->setFocus();
+}
+
+QImage CaptureController::GrabImage()
+{
+    if (!m_videoRunning)
+        return QImage();
+    auto *video = control<QLabel>(u"视频标签"_s);
+    QImage frame = m_context.values->CaptureFromVideoFrame
+                       ? video->grab(QRect(QPoint(0, 0), video->size())).toImage()
+                       : m_source.latestFrame();
+    if (frame.isNull())
+        frame = QImage(m_context.values->TempImageBmpPath); // whatever the scratch file holds
+
+    auto *device = control<Canvas>(u"设备原始图片画板"_s);
+    const QSize deviceSize = device->size();
+    if (!frame.isNull())
+        device->setImage(frame.size() == deviceSize ? frame
+                                                    : frame.scaled(deviceSize, Qt::IgnoreAspectRatio,
+                                                                   Qt::SmoothTransformation));
+    const QImage picture = CaptureGeometry::cropToRegion(frame, deviceSize, m_context.values->CaptureRegion);
+    control<Canvas>(u"截图画板"_s)->setImage(picture);
+
+    const QString folder = PictureFiles::imageFolder(m_context.desktopFolder);
+    PictureFiles::ensureImageFolder(folder);
+    const QString path = PictureFiles::pictureFilePath(folder, m_context.clock->now());
+    m_writer->write(picture, path);
+    m_capturedPaths.append(path);
+
+    const QImage thumbnail = PictureFit::thumbnail(picture);
+    control<Canvas>(u"图片组画板1"_s)->setImage(thumbnail);
+    m_thumbnails.append(thumbnail);
+    auto *list = control<QListWidget>(u"截图超级列表框"_s);
+    list->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(thumbnail)), PictureFiles::listItemText(path)));
+    emit pictureGrabbed(path);
+    return picture;
+}
+
+void CaptureController::onFrame()
+{
+    const QImage preview = m_source.latestPreview();
+    if (preview.isNull() || !m_videoRunning)
+        return;
+    control<QLabel>(u"视频标签"_s)->setPixmap(QPixmap::fromImage(preview));
+    ++m_framesShown;
+}
+
+void CaptureController::onHotkey(int id)
+{
+    auto *tabs = control<TabControl>(u"高级选择夹1"_s);
+    if (m_hotkeyBusy || id != m_context.values->CaptureHotkeyId || !m_videoRunning
+        || !tabs->isPageEnabled(kDiagnosisPage))
+        return;
+    if (tabs->currentIndex() != kDiagnosisPage) {
+        // Let the diagnosis page draw before the grab; presses meanwhile are dropped.
+        m_hotkeyBusy = true;
+        tabs->setCurrentIndex(kDiagnosisPage);
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+        m_hotkeyBusy = false;
+    }
+    GrabImage();
+}
+
+void CaptureController::showVideoFormatDialog()
+{
+    const VideoSource::Source current = m_source.source();
+    QList<VideoMode> modes;
+    for (const VideoDevice &d : std::as_const(m_devices))
+        if (d.path == current.devicePath)
+            modes = d.modes;
+    const QString note = current.description.isEmpty()
+                             ? QString()
+                             : u"视频源由设置文件指定（%1），没有可选的视频格式。"_s.arg(current.description);
+    VideoFormatDialog dialog(modes, current.mode, note, m_context.window);
+    if (m_runDialog(dialog)) {
+        const VideoMode chosen = dialog.selectedMode();
+        if (chosen.width > 0 && !(chosen == current.mode)) {
+            m_context.settings->WriteValue(kSet, QString::fromUtf16(ModeKey), chosen.key());
+            StartVideo();
+            return; // a successful start in card mode measures the picture
+        }
+    }
+    if (!m_context.values->CaptureFromVideoFrame)
+        MeasureDevicePicture();
+}
+
+void CaptureController::showVideoSourceDialog()
+{
+    const VideoSource::Source current = m_source.source();
+    if (current.description.isEmpty())
+        m_devices = listVideoDevices();
+    const QString note = current.description.isEmpty()
+                             ? QString()
+                             : u"视频源由设置文件指定：%1"_s.arg(current.description);
+    VideoSourceDialog dialog(m_devices, current.devicePath, m_source.controls(),
+                             [this](const QString &name, int value) { m_source.setControl(name, value); }, note,
+                             m_context.window);
+    if (m_runDialog(dialog)) {
+        const QString chosen = dialog.selectedPath();
+        if (!chosen.isEmpty() && chosen != current.devicePath) {
+            m_context.settings->WriteValue(kSet, QString::fromUtf16(DeviceKey), chosen);
+            StartVideo();
+            return;
+        }
+    }
+    if (!m_context.values->CaptureFromVideoFrame)
+        MeasureDevicePicture();
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "CaptureContext.h"
+#include "VideoDevice.h"
+#include "VideoSource.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+class CaptureRegionEditor;
+class GlobalHotkey;
+class PictureWriter;
+class QDialog;
+
+// The video group of the diagnosis page: the live preview, starting and
+// stopping it, the format and device dialogs, the capture mode, grabbing
+// pictures into the picture folder and the captured-image list, and the F4
+// key that grabs from anywhere.
+class CaptureController : public QObject
+{
+    Q_OBJECT
+public:
+    // Keys of section "set" for the video source.
+    static constexpr char16_t SourceDescriptionKey[] = u"spy"; // a GStreamer source description
+    static constexpr char16_t DeviceKey[] = u"spsb";           // the chosen device path
+    static constexpr char16_t ModeKey[] = u"spgs";             // the chosen mode of that device
+
+    explicit CaptureController(const CaptureContext &context, QObject *parent = nullptr);
+    ~CaptureController() override;
+
+    // The main window's first activation: start the preview.
+    void onFirstActivated();
+    // The main window's close request: disconnect the device.
+    void onCloseRequested();
+
+    bool StartVideo();
+    void StopVideo();
+    void MeasureDevicePicture();
+    void SetCaptureMode(bool fromVideoFrame, bool fromRadioButton = false);
+    // Takes one picture when the video runs; returns the cropped picture
+    // (null when the video does not run).
+    QImage GrabImage();
+
+    bool VideoRunning() const { return m_videoRunning; }
+    const QStringList &CapturedImagePaths() const { return m_capturedPaths; }
+    const QList<QImage> &ThumbnailImageList() const { return m_thumbnails; }
+
+    VideoSource &videoSource() { return m_source; }
+    GlobalHotkey &hotkey() { return *m_hotkey; }
+    PictureWriter &pictureWriter() { return *m_writer; }
+    CaptureRegionEditor &regionEditor() { return *m_regionEditor; }
+    // Tests answer the modal dialogs without a modal loop.
+    void setDialogRunner(std::function<bool(QDialog &)> runner) { m_runDialog = std::move(runner); }
+    quint64 framesShown() const { return m_framesShown; }
+
+    void showVideoFormatDialog();
+    void showVideoSourceDialog();
+
+signals:
+    // A grab added its list item; the file is still being written.
+    void pictureGrabbed(const QString &path);
+
+private:
+    bool resolveSource(VideoSource::Source *source);
+    void showStopped();
+    void onFrame();
+    void onHotkey(int id);
+    template <typename T>
+    T *control(const QString &name) const;
+
+    CaptureContext m_context;
+    VideoSource m_source;
+    PictureWriter *m_writer;
+    GlobalHotkey *m_hotkey;
+    CaptureRegionEditor *m_regionEditor;
+    std::function<bool(QDialog &)> m_runDialog;
+    QList<VideoDevice> m_devices;
+    bool m_videoRunning = false;
+    bool m_hotkeyBusy = false;
+    QStringList m_capturedPaths;
+    QList<QImage> m_thumbnails;
+    quint64 m_framesShown = 0;
+};
