@@ -181,6 +181,7 @@ void GlobalHotkey::handlePress(quint32 time)
 {
     // Auto-repeat shows up either as presses without releases (detectable
     // auto-repeat) or as a release and a press with the same time stamp.
+    ++m_pressesSeen;
     const bool repeat = m_down || (m_haveRelease && time - m_releaseTime <= 2);
     m_down = true;
     if (!repeat)

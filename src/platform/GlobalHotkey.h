@@ -28,6 +28,8 @@ public:
     void unregisterKey();
     Mode mode() const { return m_mode; }
     int id() const { return m_id; }
+    // Key presses the grab saw, auto-repeats included.
+    int pressesSeen() const { return m_pressesSeen; }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
@@ -53,6 +55,7 @@ private:
     QList<quint8> m_keycodes;
     QList<quint16> m_modifiers;
     bool m_down = false;
+    int m_pressesSeen = 0;
     bool m_haveRelease = false;
     quint32 m_releaseTime = 0;
 };
