@@ -18,6 +18,7 @@
 #include "VideoSourceDialog.h"
 
 #include <QAction>
+#include <QBitmap>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QImageReader>
@@ -245,7 +246,10 @@ QImage CaptureController::GrabImage()
     control<Canvas>(u"图片组画板1"_s)->setImage(thumbnail);
     m_thumbnails.append(thumbnail);
     auto *list = control<QListWidget>(u"截图超级列表框"_s);
-    list->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(thumbnail)), PictureFiles::listItemText(path)));
+    // The image list treats white as transparent: the letterbox bands take the list's own background.
+    QPixmap icon = QPixmap::fromImage(thumbnail);
+    icon.setMask(icon.createMaskFromColor(QColor(255, 255, 255), Qt::MaskInColor));
+    list->addItem(new QListWidgetItem(QIcon(icon), PictureFiles::listItemText(path)));
     emit pictureGrabbed(path);
     return picture;
 }
