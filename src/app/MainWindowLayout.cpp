@@ -440,7 +440,8 @@ void buildSettingsPage(QWidget *page)
     g = settingsGroup(u"输入字体大小分组框"_s, u"输入字体大小"_s, 429);
     label(g, u"字体大小标签"_s, u"字体大小"_s, 16, 22, 64, 22);
     combo(g, u"字体大小组合框"_s, 80, 22, 404, 20,
-          {u"小五 9磅"_s, u"默认 10磅"_s, u"五号 11磅"_s, u"小四 12磅"_s, u"四号 14磅"_s}, false);
+          {u"小五 9磅"_s, u"默认 10磅"_s, u"五号 11磅"_s, u"小四 12磅"_s, u"四号 14磅"_s}, false)
+        ->setCurrentIndex(1);
     ok(g, u"字体大小按钮"_s);
 
     g = settingsGroup(u"单位名称设置分组框1"_s, u"报告单标题设置"_s, 500);
