@@ -49,7 +49,7 @@ public:
     }
 
     TabControl *tabs() const { return m_tabs; }
-    ImageViewerWindow *imageViewer() const { return m_imageViewer; }
+    ImageViewerWindow *imageViewer() const { return m_imageViewer.get(); }
 
 signals:
     // Once, when the window is first activated.
@@ -71,6 +71,7 @@ private:
     SettingsStore m_settings;
     ProcessValues m_values;
     TabControl *m_tabs = nullptr;
-    ImageViewerWindow *m_imageViewer = nullptr;
+    // A window of its own, not a child: its control names repeat names of the main window.
+    std::unique_ptr<ImageViewerWindow> m_imageViewer;
     bool m_activatedOnce = false;
 };
