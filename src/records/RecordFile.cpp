@@ -550,7 +550,7 @@ bool RecordFile::candidates(const Condition &condition, qint64 fromRowid, int li
     QByteArray sql = "SELECT rid FROM records WHERE rid >= ?1";
     QList<std::pair<int, QVariant>> binds; // parameter number, value
     int param = 1;
-    auto bind = [&](const QVariant &v) {
+    auto bind = [&](const QVariant &v) -> QByteArray {
         binds.append({++param, v});
         return "?" + QByteArray::number(param);
     };
