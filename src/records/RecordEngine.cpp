@@ -366,6 +366,8 @@ bool RecordEngine::CopyTo(const QString &path)
     ok = sqlite3_close(db) == SQLITE_OK && ok;
     if (!ok)
         return fail(error);
+    QFile::setPermissions(temp.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
+                                               | QFile::ReadGroup | QFile::ReadOther);
     syncPath(temp.fileName());
     if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(full).constData()) != 0)
         return fail(u"cannot replace the file"_s);

@@ -172,6 +172,9 @@ bool RecordFile::create(const QString &path, const FieldList &fields, QString *e
     if (!ok)
         return setError(e);
 
+    // QTemporaryFile made it private to us; a database is an ordinary document.
+    QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
+                                       | QFile::ReadGroup | QFile::ReadOther);
     syncPath(tempPath);
     if (::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0)
         return setError(u"cannot replace the file"_s);
@@ -238,12 +241,19 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error)
     const qint64 version = pragmaInt("PRAGMA user_version");
     if (version < 1 || version > FormatVersion)
         return cleanUp(u"unknown record database version"_s);
-    {
-        SqlStatement check(m_db, "PRAGMA quick_check");
-        if (check.step() != SQLITE_ROW || check.columnText(0) != u"ok"_s)
-            return cleanUp(u"the database is damaged"_s);
-    }
-    if (!loadFields() || !loadRowids())
+    auto intact = [this](const QByteArray &table) {
+        SqlStatement check(m_db, "PRAGMA quick_check(" + table + ")");
+        return check.step() == SQLITE_ROW && check.columnText(0) == u"ok"_s;
+    };
+    if (!intact("fields") || !loadFields())
+        return cleanUp(u"not a record database"_s);
+    // Checked at every open: the rows and indexes that every walk reads. The
+    // memo and picture tables are left out, as they grow to gigabytes and would
+    // make every login wait; damage there spoils only the values it touches,
+    // and SQLite reports it when they are read.
+    if (!intact("records"))
+        return cleanUp(u"the database is damaged"_s);
+    if (!loadRowids())
         return cleanUp(m_error.isEmpty() ? u"not a record database"_s : m_error);
     prepareStatements();
     if (!m_cursor.isValid() || !m_insertBlank.isValid())
@@ -276,7 +286,9 @@ bool RecordFile::loadFields()
 
 bool RecordFile::loadRowids()
 {
-    SqlStatement s(m_db, "SELECT rid FROM records ORDER BY rid");
+    // Without ORDER BY SQLite reads the row ids from the smallest index instead
+    // of paging through the table; they usually come sorted already.
+    SqlStatement s(m_db, "SELECT rid FROM records");
     if (!s.isValid())
         return fail(sqliteError(m_db));
     m_rowids.clear();
@@ -285,6 +297,8 @@ bool RecordFile::loadRowids()
         m_rowids.push_back(s.columnInt(0));
     if (rc != SQLITE_DONE)
         return fail(sqliteError(m_db));
+    if (!std::is_sorted(m_rowids.begin(), m_rowids.end()))
+        std::sort(m_rowids.begin(), m_rowids.end());
     if (m_pos > recordCount() + 1 || m_pos < 1)
         m_pos = 1;
     return true;
@@ -545,19 +559,34 @@ int RecordFile::numberOf(qint64 rowid) const
     return it != m_rowids.end() && *it == rowid ? int(it - m_rowids.begin()) + 1 : 0;
 }
 
-bool RecordFile::candidates(const Condition &condition, qint64 fromRowid, int limit, std::vector<qint64> *out)
+bool RecordFile::isSqlOnly(const Condition &condition) const
 {
-    QByteArray sql = "SELECT rid FROM records WHERE rid >= ?1";
-    QList<std::pair<int, QVariant>> binds; // parameter number, value
-    int param = 1;
+    if (condition.predicate())
+        return false;
+    return std::none_of(condition.clauses().begin(), condition.clauses().end(), [this](const Condition::Clause &c) {
+        const int f = fieldIndex(c.field);
+        return f >= 0 && isLargeField(m_fields.at(f).type);
+    });
+}
+
+SqlStatement RecordFile::prepareWhere(const QByteArray &head, const Condition &condition, qint64 fromRowid,
+                                      const QByteArray &tail, const QList<QVariant> &tailBinds)
+{
+    QByteArray sql = head + " WHERE 1";
+    QList<QVariant> binds;
     auto bind = [&](const QVariant &v) -> QByteArray {
-        binds.append({++param, v});
-        return "?" + QByteArray::number(param);
+        binds.append(v);
+        return "?" + QByteArray::number(binds.size());
     };
+    // Without a lower bound the planner is free to answer from a field's index.
+    if (fromRowid > std::numeric_limits<qint64>::min())
+        sql += " AND rid >= " + bind(fromRowid);
     for (const Condition::Clause &c : condition.clauses()) {
         const int field = fieldIndex(c.field);
-        if (field < 0)
-            return fail(u"no such field: "_s + c.field);
+        if (field < 0) {
+            fail(u"no such field: "_s + c.field);
+            return {};
+        }
         const FieldDef &def = m_fields.at(field);
         if (isLargeField(def.type))
             continue; // tested in C++ by predicateHolds
@@ -565,8 +594,10 @@ bool RecordFile::candidates(const Condition &condition, qint64 fromRowid, int li
         if (isNumericField(def.type)) {
             bool ok = false;
             const double v = c.value.typeId() == QMetaType::Bool ? double(c.value.toBool()) : c.value.toDouble(&ok);
-            if (!ok && c.value.typeId() != QMetaType::Bool)
-                return fail(u"not a number: "_s + c.field);
+            if (!ok && c.value.typeId() != QMetaType::Bool) {
+                fail(u"not a number: "_s + c.field);
+                return {};
+            }
             switch (c.op) {
             case Condition::Op::Equal: sql += " AND " + col + " BETWEEN " + bind(v - Tolerance) + " AND " + bind(v + Tolerance); break;
             case Condition::Op::NotEqual: sql += " AND " + col + " NOT BETWEEN " + bind(v - Tolerance) + " AND " + bind(v + Tolerance); break;
@@ -574,7 +605,7 @@ bool RecordFile::candidates(const Condition &condition, qint64 fromRowid, int li
             case Condition::Op::LessOrEqual: sql += " AND " + col + " <= " + bind(v + Tolerance); break;
             case Condition::Op::Greater: sql += " AND " + col + " > " + bind(v + Tolerance); break;
             case Condition::Op::GreaterOrEqual: sql += " AND " + col + " >= " + bind(v - Tolerance); break;
-            default: return fail(u"text test on a number field"_s);
+            default: fail(u"text test on a number field"_s); return {};
             }
             continue;
         }
@@ -590,15 +621,30 @@ bool RecordFile::candidates(const Condition &condition, qint64 fromRowid, int li
         case Condition::Op::Contains: sql += " AND instr(" + col + ", " + bind(text) + ") > 0"; break;
         }
     }
-    sql += " ORDER BY rid";
+    QByteArray end = tail;
+    for (const QVariant &v : tailBinds) {
+        const auto at = end.indexOf('?');
+        if (at >= 0)
+            end.replace(at, 1, bind(v));
+    }
+    SqlStatement s(m_db, sql + " " + end);
+    if (!s.isValid()) {
+        fail(sqliteError(m_db));
+        return {};
+    }
+    for (int i = 0; i < binds.size(); ++i)
+        s.bindVariant(i + 1, binds.at(i));
+    return s;
+}
+
+bool RecordFile::candidates(const Condition &condition, qint64 fromRowid, int limit, std::vector<qint64> *out)
+{
+    QByteArray tail = "ORDER BY rid";
     if (limit > 0)
-        sql += " LIMIT " + QByteArray::number(limit);
-    SqlStatement s(m_db, sql);
+        tail += " LIMIT " + QByteArray::number(limit);
+    SqlStatement s = prepareWhere("SELECT rid FROM records", condition, fromRowid, tail);
     if (!s.isValid())
-        return fail(sqliteError(m_db));
-    s.bindInt(1, fromRowid);
-    for (const auto &[index, value] : binds)
-        s.bindVariant(index, value);
+        return false;
     int rc;
     while ((rc = s.step()) == SQLITE_ROW)
         out->push_back(s.columnInt(0));
@@ -639,11 +685,7 @@ bool RecordFile::find(const Condition &condition, RecordEngine &engine)
         return false;
     const int start = m_pos;
     const qint64 from = m_rowids[size_t(m_pos - 1)];
-    const bool sqlOnly = !condition.predicate()
-        && std::none_of(condition.clauses().begin(), condition.clauses().end(), [this](const Condition::Clause &c) {
-               const int f = fieldIndex(c.field);
-               return f >= 0 && isLargeField(m_fields.at(f).type);
-           });
+    const bool sqlOnly = isSqlOnly(condition);
     std::vector<qint64> rows;
     if (!candidates(condition, from, sqlOnly ? 1 : 0, &rows)) {
         m_pos = start;
@@ -666,8 +708,25 @@ double RecordFile::extreme(bool maximum, int field, const Condition &condition, 
         return 0;
     }
     const int start = m_pos;
+    constexpr qint64 NoBound = std::numeric_limits<qint64>::min();
+    if (isSqlOnly(condition)) {
+        const QByteArray col = columnFor(field);
+        SqlStatement agg = prepareWhere("SELECT " + QByteArray(maximum ? "max(" : "min(") + col + ") FROM records", condition, NoBound, {});
+        if (!agg.isValid() || agg.step() != SQLITE_ROW || agg.columnIsNull(0))
+            return 0;
+        const qint64 value = agg.columnInt(0);
+        SqlStatement first = prepareWhere("SELECT rid FROM records", condition, NoBound,
+                                          "AND " + col + " = ? ORDER BY rid LIMIT 1", {value});
+        if (!first.isValid() || first.step() != SQLITE_ROW)
+            return 0;
+        const int number = numberOf(first.columnInt(0));
+        if (number == 0)
+            return 0;
+        m_pos = number;
+        return double(value);
+    }
     std::vector<qint64> rows;
-    if (!candidates(condition, std::numeric_limits<qint64>::min(), 0, &rows))
+    if (!candidates(condition, NoBound, 0, &rows))
         return 0;
     bool found = false;
     double best = 0;
@@ -694,6 +753,10 @@ double RecordFile::extreme(bool maximum, int field, const Condition &condition, 
 
 int RecordFile::count(const Condition &condition, RecordEngine &engine)
 {
+    if (isSqlOnly(condition)) {
+        SqlStatement agg = prepareWhere("SELECT count(*) FROM records", condition, std::numeric_limits<qint64>::min(), {});
+        return agg.isValid() && agg.step() == SQLITE_ROW ? int(agg.columnInt(0)) : 0;
+    }
     const int start = m_pos;
     std::vector<qint64> rows;
     if (!candidates(condition, std::numeric_limits<qint64>::min(), 0, &rows))
@@ -709,6 +772,11 @@ int RecordFile::count(const Condition &condition, RecordEngine &engine)
 
 bool RecordFile::markDeleted(const Condition &condition, RecordEngine &engine)
 {
+    if (isSqlOnly(condition)) {
+        invalidateCursor();
+        SqlStatement mark = prepareWhere("UPDATE records SET del = 1", condition, std::numeric_limits<qint64>::min(), {});
+        return mark.isValid() && (mark.exec() || fail(sqliteError(m_db)));
+    }
     const int start = m_pos;
     std::vector<qint64> rows;
     if (!candidates(condition, std::numeric_limits<qint64>::min(), 0, &rows))

@@ -89,6 +89,10 @@ private:
     QByteArray columnName(int field) const;
     // Row ids (ascending) of the records matching the SQL part of a condition,
     // starting at fromRowid; stops after `limit` rows when limit > 0.
+    bool isSqlOnly(const Condition &condition) const;
+    // A statement "head WHERE <condition> tail"; each "?" in tail takes the next tailBinds value.
+    SqlStatement prepareWhere(const QByteArray &head, const Condition &condition, qint64 fromRowid,
+                              const QByteArray &tail, const QList<QVariant> &tailBinds = {});
     bool candidates(const Condition &condition, qint64 fromRowid, int limit, std::vector<qint64> *out);
     bool predicateHolds(const Condition &condition, qint64 rowid, RecordEngine &engine);
     int numberOf(qint64 rowid) const;
