@@ -1,0 +1,39 @@
+#include "ImageViewerWindow.h"
+
+#include "Canvas.h"
+
+#include <QLabel>
+#include <QStyle>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+ImageViewerWindow::ImageViewerWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(u"ImageViewerWindow"_s);
+    setWindowTitle(u"图片"_s);
+    move(50, 50);
+    resize(640, 511);
+
+    auto *caption = new QLabel(u"查看图片"_s, this);
+    caption->setObjectName(u"标签1"_s);
+    caption->setGeometry(8, 4, 80, 24);
+
+    auto *close = new QToolButton(this);
+    close->setObjectName(u"图形按钮1"_s);
+    close->setGeometry(614, 5, 22, 22);
+    close->setAutoRaise(true);
+    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    connect(close, &QToolButton::clicked, this, &QWidget::close);
+
+    auto *picture = new QLabel(this);
+    picture->setObjectName(u"查看图片框"_s);
+    picture->setProperty("pictureBox", true);
+    picture->setGeometry(0, 31, 640, 480);
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    auto *measure = new Canvas(this);
+    measure->setObjectName(u"查看画板"_s);
+    measure->setGeometry(360, 8, 16, 16);
+    measure->hide();
+}

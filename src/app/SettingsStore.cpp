@@ -1,0 +1,143 @@
+#include "SettingsStore.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Decimal text to integer the way the old reader did: leading digits count,
+// anything unreadable is 0.
+int toInt(const QString &text)
+{
+    const QString t = text.trimmed();
+    qsizetype end = 0;
+    if (end < t.size() && (t.at(end) == u'-' || t.at(end) == u'+'))
+        ++end;
+    while (end < t.size() && t.at(end).isDigit() && t.at(end).unicode() < 128)
+        ++end;
+    bool ok = false;
+    const qlonglong v = t.left(end).toLongLong(&ok);
+    if (!ok)
+        return 0;
+    return static_cast<int>(std::clamp<qlonglong>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(const QString &runDirectory)
+    : m_profile(QDir(runDirectory).filePath(u"set.dll"_s))
+{
+}
+
+QString SettingsStore::ReadValue(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    return m_profile.readValue(section, key, defaultValue);
+}
+
+void SettingsStore::WriteValue(const QString &section, const QString &key, const QString &value) const
+{
+    m_profile.writeValue(section, key, value);
+}
+
+void SettingsStore::DeleteKey(const QString &section, const QString &key) const
+{
+    m_profile.deleteKey(section, key);
+}
+
+QStringList SettingsStore::ListKeys(const QString &section) const
+{
+    return m_profile.listKeys(section);
+}
+
+QStringList SettingsStore::splitList(const QString &stored)
+{
+    QStringList names = stored.split(QChar(ListSeparator));
+    // The separator ends each name, so the piece after the last one is no name.
+    if (!names.isEmpty() && names.constLast().isEmpty())
+        names.removeLast();
+    return names;
+}
+
+QString SettingsStore::joinList(const QStringList &names)
+{
+    QString text;
+    for (const QString &n : names)
+        text += n + QChar(ListSeparator);
+    return text;
+}
+
+QStringList SettingsStore::ReadList(const QString &section, const QString &key) const
+{
+    return splitList(ReadValue(section, key));
+}
+
+QString SettingsStore::AppendToList(const QString &section, const QString &key, const QString &name) const
+{
+    return AppendToList(section, key, ReadValue(section, key), name);
+}
+
+QString SettingsStore::AppendToList(const QString &section, const QString &key, const QString &current,
+                                    const QString &name) const
+{
+    const QString text = current + name + QChar(ListSeparator);
+    WriteValue(section, key, text);
+    return text;
+}
+
+QString SettingsStore::RemoveFromList(const QString &section, const QString &key, const QString &current,
+                                      const QString &name) const
+{
+    QStringList names = splitList(current);
+    const qsizetype at = names.lastIndexOf(name);
+    if (at >= 0)
+        names.removeAt(at);
+    const QString text = joinList(names);
+    WriteValue(section, key, text);
+    return text;
+}
+
+CaptureRegion SettingsStore::readCaptureRegion() const
+{
+    struct Field {
+        const char16_t *key;
+        const char16_t *defaultText;
+        int limit;
+        bool isMinimum;
+        int CaptureRegion::*member;
+    };
+    static constexpr Field fields[] = {
+        {u"jtqzb", u"8", 8, true, &CaptureRegion::left},
+        {u"jtqkd", u"444", 444, false, &CaptureRegion::width},
+        {u"jtqdb", u"14", 14, true, &CaptureRegion::top},
+        {u"jtqgd", u"343", 343, false, &CaptureRegion::height},
+    };
+    CaptureRegion region;
+    for (const Field &f : fields) {
+        const QString key = QString::fromUtf16(f.key);
+        int v = toInt(ReadValue(u"set"_s, key, QString::fromUtf16(f.defaultText)));
+        const bool outside = f.isMinimum ? v < f.limit : v > f.limit;
+        if (outside) {
+            v = f.limit;
+            WriteValue(u"set"_s, key, QString::number(v));
+        }
+        region.*f.member = v;
+    }
+    return region;
+}
+
+void SettingsStore::writeCaptureRegion(const CaptureRegion &region) const
+{
+    WriteValue(u"set"_s, u"jtqzb"_s, QString::number(region.left));
+    WriteValue(u"set"_s, u"jtqkd"_s, QString::number(region.width));
+    WriteValue(u"set"_s, u"jtqdb"_s, QString::number(region.top));
+    WriteValue(u"set"_s, u"jtqgd"_s, QString::number(region.height));
+}
+
+QStringList SettingsStore::departments() const
+{
+    return ListKeys(u"sjks"_s);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "IniProfile.h"
+
+#include <QString>
+#include <QStringList>
+
+// The capture region in the coordinates of the video group.
+struct CaptureRegion {
+    int left = 8;
+    int width = 444;
+    int top = 14;
+    int height = 343;
+    friend bool operator==(const CaptureRegion &, const CaptureRegion &) = default;
+};
+
+// Keyed access to the settings file "set.dll" in the run directory. Nothing is
+// cached: every read goes to the file and every write happens at once.
+class SettingsStore {
+public:
+    // Separator that ends every name of a stored name list.
+    static constexpr char16_t ListSeparator = u'§';
+
+    explicit SettingsStore(const QString &runDirectory);
+
+    QString filePath() const { return m_profile.path(); }
+
+    QString ReadValue(const QString &section, const QString &key, const QString &defaultValue = {}) const;
+    void WriteValue(const QString &section, const QString &key, const QString &value) const;
+    void DeleteKey(const QString &section, const QString &key) const;
+    QStringList ListKeys(const QString &section) const;
+
+    // Name lists: every name followed by "§".
+    static QStringList splitList(const QString &stored);
+    static QString joinList(const QStringList &names);
+    QStringList ReadList(const QString &section, const QString &key) const;
+    // Appends to the list as it stands in the file now; returns the new stored text.
+    QString AppendToList(const QString &section, const QString &key, const QString &name) const;
+    // Appends to a list the caller holds (the examining doctors); returns the new stored text.
+    QString AppendToList(const QString &section, const QString &key, const QString &current,
+                         const QString &name) const;
+    // Removes the last occurrence of the name; returns the new stored text.
+    QString RemoveFromList(const QString &section, const QString &key, const QString &current,
+                           const QString &name) const;
+
+    // The capture region with its defaults and limits; a value the limits
+    // corrected is written back at once.
+    CaptureRegion readCaptureRegion() const;
+    void writeCaptureRegion(const CaptureRegion &region) const;
+
+    // The referring departments: the key names of section "sjks", in file order.
+    QStringList departments() const;
+
+private:
+    IniProfile m_profile;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// GBK (code page 936) conversion and byte measure. Texts live as QString inside
+// the program; wherever a length, a width or a limit is counted in bytes, or a
+// file written by the Windows system is read, GBK is the measure.
+namespace Gbk {
+
+// Characters GBK cannot hold become '?'.
+QByteArray encode(const QString &text);
+// Bytes that are not valid GBK become U+FFFD, one per byte.
+QString decode(const QByteArray &bytes);
+// Number of bytes the text takes in GBK.
+int byteLength(const QString &text);
+// The longest prefix of text whose GBK form fits in maxBytes, never splitting a character.
+QString truncateToBytes(const QString &text, int maxBytes);
+
+} // namespace Gbk

@@ -1,0 +1,82 @@
+#include "Gbk.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class GbkTest : public QObject {
+    Q_OBJECT
+private slots:
+    void encodeAndMeasure_data();
+    void encodeAndMeasure();
+    void invalidBytesDecodeToReplacement_data();
+    void invalidBytesDecodeToReplacement();
+    void truncateKeepsWholeCharacters_data();
+    void truncateKeepsWholeCharacters();
+};
+
+void GbkTest::encodeAndMeasure_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("gbk");
+
+    QTest::newRow("ascii") << u"abc 123"_s << QByteArray("abc 123");
+    QTest::newRow("chinese") << u"肝脏"_s << QByteArray("\xB8\xCE\xD4\xE0");
+    QTest::newRow("mixed") << u"RI，"_s << QByteArray("RI\xA3\xAC");
+    QTest::newRow("section sign") << u"§"_s << QByteArray("\xA1\xEC");
+    QTest::newRow("full-width space") << u"\u3000"_s << QByteArray("\xA1\xA1");
+    QTest::newRow("emoji becomes one question mark") << u"a\U0001F600b"_s << QByteArray("a?b");
+    QTest::newRow("unpaired surrogate") << QString(QChar(0xD800)) + u"x"_s << QByteArray("?x");
+    QTest::newRow("empty") << QString() << QByteArray();
+}
+
+void GbkTest::encodeAndMeasure()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, gbk);
+    QCOMPARE(Gbk::encode(text), gbk);
+    QCOMPARE(Gbk::byteLength(text), gbk.size());
+    if (!gbk.contains('?'))
+        QCOMPARE(Gbk::decode(gbk), text);
+}
+
+void GbkTest::invalidBytesDecodeToReplacement_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("lone lead byte at end") << QByteArray("ab\xB8") << u"ab\uFFFD"_s;
+    QTest::newRow("invalid pair") << QByteArray("\xFF\xFF" "c") << u"\uFFFD\uFFFDc"_s;
+    QTest::newRow("valid after invalid") << QByteArray("\xFF\xB8\xCE\xD4\xE0") << u"\uFFFD肝脏"_s;
+}
+
+void GbkTest::invalidBytesDecodeToReplacement()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(Gbk::decode(bytes), text);
+}
+
+void GbkTest::truncateKeepsWholeCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("maxBytes");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("fits") << u"肝脏"_s << 4 << u"肝脏"_s;
+    QTest::newRow("cut between characters") << u"肝脏大"_s << 4 << u"肝脏"_s;
+    QTest::newRow("never half a character") << u"a肝脏"_s << 4 << u"a肝"_s;
+    QTest::newRow("zero") << u"abc"_s << 0 << QString();
+    QTest::newRow("ascii") << u"abcdef"_s << 3 << u"abc"_s;
+}
+
+void GbkTest::truncateKeepsWholeCharacters()
+{
+    QFETCH(QString, text);
+    QFETCH(int, maxBytes);
+    QFETCH(QString, expected);
+    QCOMPARE(Gbk::truncateToBytes(text, maxBytes), expected);
+}
+
+QTEST_APPLESS_MAIN(GbkTest)
+#include "GbkTest.moc"

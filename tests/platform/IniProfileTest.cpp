@@ -1,0 +1,188 @@
+#include "IniProfile.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+using TestSupport::readFile;
+using TestSupport::writeFile;
+using TestSupport::writeSettings;
+
+class IniProfileTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void reading_data();
+    void reading();
+    void writeKeepsOtherLinesAndOrder();
+    void emptyValueIsStoredNotDeleted();
+    void deleteKeyRemovesOnlyThatKey();
+    void listKeysReturnsEveryKeyInFileOrder();
+    void longValueComesBackCut();
+    void unreadableFilesGiveDefaults_data();
+    void unreadableFilesGiveDefaults();
+    void failedWriteKeepsOldFile();
+
+private:
+    QString path() const { return m_dir->filePath(u"set.dll"_s); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void IniProfileTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void IniProfileTest::reading_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    const QString file = u"[set]\nztdx=12\nbgdbt= 超声科报告 \n\n[jcys]\njcysxm=张三§李四§\ndlmm=\n"_s;
+    QTest::newRow("plain") << file << u"set"_s << u"ztdx"_s << u"12"_s;
+    QTest::newRow("gbk text, spaces around value trimmed") << file << u"set"_s << u"bgdbt"_s << u"超声科报告"_s;
+    QTest::newRow("list") << file << u"jcys"_s << u"jcysxm"_s << u"张三§李四§"_s;
+    QTest::newRow("empty value is not the default") << file << u"jcys"_s << u"dlmm"_s << QString();
+    QTest::newRow("missing key gives default") << file << u"set"_s << u"rjbt"_s << u"<default>"_s;
+    QTest::newRow("missing section gives default") << file << u"sjk"_s << u"sjkdz"_s << u"<default>"_s;
+    QTest::newRow("key of another section not found") << file << u"set"_s << u"jcysxm"_s << u"<default>"_s;
+    QTest::newRow("leading control characters ignored") << file << u"\t set"_s << u"\x01 ztdx"_s << u"12"_s;
+    QTest::newRow("names match without case") << file << u"SET"_s << u"ZTDX"_s << u"12"_s;
+    QTest::newRow("comment lines ignored") << u"[set]\n;ztdx=9\nztdx=11\n"_s << u"set"_s << u"ztdx"_s << u"11"_s;
+}
+
+void IniProfileTest::reading()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    writeSettings(m_dir->path(), file);
+    QCOMPARE(IniProfile(path()).readValue(section, key, u"<default>"_s), expected);
+}
+
+void IniProfileTest::writeKeepsOtherLinesAndOrder()
+{
+    writeSettings(m_dir->path(), u"[set]\nztdx=12\n; a note\nbgdbt=标题\n[sjks]\n内科=王§\n"_s);
+    const IniProfile ini(path());
+    QVERIFY(ini.writeValue(u"set"_s, u"ztdx"_s, u"14"_s));
+    QVERIFY(ini.writeValue(u"set"_s, u"rjbt"_s, u"新名称"_s));
+    QVERIFY(ini.writeValue(u"sjk"_s, u"sjkdz"_s, u"/home/医生/超声.edb"_s));
+    QVERIFY(ini.writeValue(u"sjks"_s, u"外科"_s, QString()));
+
+    // New keys go after the last entry of their section, new sections at the end;
+    // the file stays GBK with "\r\n" so the Windows system reads it too.
+    const QString expected = u"[set]\r\nztdx=14\r\n; a note\r\nbgdbt=标题\r\nrjbt=新名称\r\n[sjks]\r\n内科=王§\r\n"
+                             u"外科=\r\n[sjk]\r\nsjkdz=/home/医生/超声.edb\r\n"_s;
+    QCOMPARE(readFile(path()), TestSupport::toGbk(expected));
+    QCOMPARE(ini.listKeys(u"set"_s), (QStringList{u"ztdx"_s, u"bgdbt"_s, u"rjbt"_s}));
+    QCOMPARE(ini.listKeys(u"sjks"_s), (QStringList{u"内科"_s, u"外科"_s}));
+}
+
+void IniProfileTest::emptyValueIsStoredNotDeleted()
+{
+    const IniProfile ini(path());
+    QVERIFY(ini.writeValue(u"set"_s, u"bgdbt"_s, u"标题"_s));
+    QVERIFY(ini.writeValue(u"set"_s, u"bgdbt"_s, QString()));
+    QCOMPARE(ini.readValue(u"set"_s, u"bgdbt"_s, u"<default>"_s), QString());
+    QCOMPARE(ini.listKeys(u"set"_s), QStringList{u"bgdbt"_s});
+}
+
+void IniProfileTest::deleteKeyRemovesOnlyThatKey()
+{
+    writeSettings(m_dir->path(), u"[sjks]\n内科=王§\n外科=李§\n儿科=\n"_s);
+    const IniProfile ini(path());
+    QVERIFY(ini.deleteKey(u"sjks"_s, u"外科"_s));
+    QCOMPARE(ini.listKeys(u"sjks"_s), (QStringList{u"内科"_s, u"儿科"_s}));
+    QCOMPARE(ini.readValue(u"sjks"_s, u"内科"_s, {}), u"王§"_s);
+    QVERIFY(ini.deleteKey(u"sjks"_s, u"不存在"_s));
+}
+
+void IniProfileTest::listKeysReturnsEveryKeyInFileOrder()
+{
+    // Far more names than a 256-byte key buffer could return.
+    QString file = u"[sjks]\n"_s;
+    QStringList names;
+    for (int i = 0; i < 80; ++i) {
+        names << u"第%1临床科室"_s.arg(i);
+        file += names.constLast() + u"=\n"_s;
+    }
+    writeSettings(m_dir->path(), file);
+    QCOMPARE(IniProfile(path()).listKeys(u"sjks"_s), names);
+}
+
+void IniProfileTest::longValueComesBackCut()
+{
+    const QString value = QString(6000, QChar(u'超'));
+    const IniProfile ini(path());
+    QVERIFY(ini.writeValue(u"set"_s, u"x"_s, value));
+    const QString back = ini.readValue(u"set"_s, u"x"_s, {});
+    // 10239 bytes hold 5119 two-byte characters; none is split.
+    QCOMPARE(back.size(), 5119);
+}
+
+void IniProfileTest::unreadableFilesGiveDefaults_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("asDirectory");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("invalid gbk around a good line")
+        << QByteArray("[set]\r\nbgdbt=\xFF\xFE\x81\r\nztdx=12\r\n") << false << u"12"_s;
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary += char((i * 37) & 0xFF);
+    QTest::newRow("binary file") << binary << false << u"<default>"_s;
+    QTest::newRow("one megabyte line before the key")
+        << QByteArray("[set]\r\nx=") + QByteArray(1 << 20, 'a') + QByteArray("\r\nztdx=12\r\n") << false << u"12"_s;
+    QTest::newRow("directory named set.dll") << QByteArray() << true << u"<default>"_s;
+}
+
+void IniProfileTest::unreadableFilesGiveDefaults()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, asDirectory);
+    QFETCH(QString, expected);
+    if (asDirectory)
+        QVERIFY(QDir().mkpath(path()));
+    else
+        writeFile(path(), bytes);
+    const IniProfile ini(path());
+    QCOMPARE(ini.readValue(u"set"_s, u"ztdx"_s, u"<default>"_s), expected);
+    ini.listKeys(u"set"_s);
+    // Writing either works or leaves things as they were; it never crashes.
+    ini.writeValue(u"set"_s, u"ztdx"_s, u"14"_s);
+    if (!asDirectory)
+        QCOMPARE(ini.readValue(u"set"_s, u"ztdx"_s, u"<default>"_s), u"14"_s);
+}
+
+void IniProfileTest::failedWriteKeepsOldFile()
+{
+    const IniProfile ini(path());
+    QVERIFY(ini.writeValue(u"set"_s, u"ztdx"_s, u"12"_s));
+    const QByteArray before = readFile(path());
+
+    // A file-size limit makes the write fail part-way (as a full disk would).
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 16;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = ini.writeValue(u"set"_s, u"bgdbt"_s, QString(100, QChar(u'长')));
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
+
+    QVERIFY(!written);
+    QCOMPARE(readFile(path()), before);
+}
+
+QTEST_APPLESS_MAIN(IniProfileTest)
+#include "IniProfileTest.moc"
