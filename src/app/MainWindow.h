@@ -11,6 +11,7 @@
 
 class FirstPasswordWindow;
 class ImageViewerWindow;
+class OrganPanel;
 class TabControl;
 
 // What the main window takes from its surroundings. Tests replace the dialogs,
@@ -50,6 +51,7 @@ public:
 
     TabControl *tabs() const { return m_tabs; }
     ImageViewerWindow *imageViewer() const { return m_imageViewer; }
+    OrganPanel *organPanel() const { return m_organPanel; }
 
 signals:
     // Once, when the window is first activated.
@@ -72,5 +74,6 @@ private:
     ProcessValues m_values;
     TabControl *m_tabs = nullptr;
     ImageViewerWindow *m_imageViewer = nullptr;
+    OrganPanel *m_organPanel = nullptr;
     bool m_activatedOnce = false;
 };
