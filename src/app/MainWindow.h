@@ -11,6 +11,7 @@
 
 class FirstPasswordWindow;
 class ImageViewerWindow;
+class OrganPanel;
 class TabControl;
 
 // What the main window takes from its surroundings. Tests replace the dialogs,
@@ -50,6 +51,7 @@ public:
 
     TabControl *tabs() const { return m_tabs; }
     ImageViewerWindow *imageViewer() const { return m_imageViewer.get(); }
+    OrganPanel *organPanel() const { return m_organPanel; }
 
 signals:
     // Once, when the window is first activated.
@@ -73,5 +75,6 @@ private:
     TabControl *m_tabs = nullptr;
     // A window of its own, not a child: its control names repeat names of the main window.
     std::unique_ptr<ImageViewerWindow> m_imageViewer;
+    OrganPanel *m_organPanel = nullptr;
     bool m_activatedOnce = false;
 };
