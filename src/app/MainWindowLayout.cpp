@@ -242,8 +242,8 @@ void buildQuickGroup(QWidget *page)
     organs->setHeadersVisible(false);
     QWidget *first = organs->addPage(u"1"_s);
     QWidget *second = organs->addPage(u"2"_s);
-    for (QWidget *p : {first, second})
-        p->setAutoFillBackground(true);
+    // Three-character organ names fit the 48-pixel boxes only with a compact indicator.
+    organs->setStyleSheet(u"QCheckBox { spacing: 1px; } QCheckBox::indicator { width: 11px; height: 11px; }"_s);
     // The organ pages reach under the buttons' right edges; the buttons stay on top.
     organs->lower();
     pictureButton(first, u"图形按钮1"_s, 362, 118, 18, 18, QStyle::SP_ArrowRight);
