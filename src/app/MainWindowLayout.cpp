@@ -2,6 +2,7 @@
 
 #include "Button.h"
 #include "Canvas.h"
+#include "PlaceControl.h"
 #include "TabControl.h"
 
 #include <QCheckBox>
@@ -29,10 +30,7 @@ namespace {
 template <typename T>
 T *make(QWidget *parent, const QString &name, int x, int y, int w, int h)
 {
-    auto *c = new T(parent);
-    c->setObjectName(name);
-    c->setGeometry(x, y, w, h);
-    return c;
+    return placeControl<T>(parent, name, x, y, w, h);
 }
 
 QLabel *label(QWidget *parent, const QString &name, const QString &text, int x, int y, int w, int h)
