@@ -3,8 +3,10 @@
 #include "CanvasSizing.h"
 #include "CaptureController.h"
 #include "DesktopLauncher.h"
+#include "HelpFile.h"
 #include "ImageViewerWindow.h"
 #include "MainWindowLayout.h"
+#include "OrganPanel.h"
 #include "StartupSettings.h"
 #include "TabControl.h"
 #include "WorkstationLook.h"
@@ -67,8 +69,9 @@ MainWindow::MainWindow(const QString &runDirectory, MainWindowServices services)
 
     buildMainWindowControls(this);
     m_tabs = control<TabControl>(u"高级选择夹1"_s);
-    m_imageViewer = new ImageViewerWindow(this);
-    m_imageViewer->hide();
+    m_imageViewer = std::make_unique<ImageViewerWindow>();
+    m_imageViewer->setFont(font());
+    m_organPanel = new OrganPanel(this);
 
     startUp();
 }
@@ -166,6 +169,8 @@ void MainWindow::startUp()
 
     DesktopLauncher::ensure(m_services.desktopFolder, m_values.SoftwareTitle,
                             run.filePath(m_services.programFileName), m_values.RunDirectory);
+
+    HelpFile::writeIfMissing(m_values.RunDirectory);
 
     m_values.SortDatabasePath = run.filePath(u"排序库.edb"_s);
 
