@@ -147,13 +147,16 @@ void GlobalHotkey::ungrabX11()
     if (!m_connection)
         return;
     auto *c = static_cast<xcb_connection_t *>(m_connection);
+    m_connection = nullptr;
+    // After the application is gone its X connection is too.
+    if (!QCoreApplication::instance())
+        return;
     QCoreApplication::instance()->removeNativeEventFilter(this);
     for (quint32 root : std::as_const(m_roots))
         for (quint8 code : std::as_const(m_keycodes))
             for (quint16 mods : std::as_const(m_modifiers))
                 xcb_ungrab_key(c, code, root, mods);
     xcb_flush(c);
-    m_connection = nullptr;
     m_roots.clear();
     m_keycodes.clear();
     m_modifiers.clear();

@@ -1,39 +1,31 @@
 #pragma once
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
-#include <QThread>
+#include <QString>
 
-// An Xvfb of the test's own on a free display number; the display goes away
-// with the object.
+// An Xvfb of the test's own; the server picks a free display number itself
+// (-displayfd), so tests running side by side never share one. The display
+// goes away with the object.
 class XvfbServer
 {
 public:
     bool start()
     {
-        for (int n = 91; n < 140; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
-                || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            m_display = QStringLiteral(":%1").arg(n);
-            m_process.start(QStringLiteral("Xvfb"), {m_display, QStringLiteral("-screen"), QStringLiteral("0"),
-                                                      QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                                      QStringLiteral("tcp")});
-            if (!m_process.waitForStarted(5000))
+        m_process.start(QStringLiteral("Xvfb"),
+                        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                         QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp")});
+        if (!m_process.waitForStarted(5000))
+            return false;
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(10000))
                 return false;
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < 10000 && m_process.state() == QProcess::Running) {
-                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                    return true;
-                QThread::msleep(50);
-            }
-            m_process.kill();
-            m_process.waitForFinished();
         }
-        return false;
+        const QString number = QString::fromLatin1(m_process.readLine()).trimmed();
+        if (number.isEmpty())
+            return false;
+        m_display = QStringLiteral(":") + number;
+        return true;
     }
 
     ~XvfbServer()
