@@ -45,6 +45,7 @@ private slots:
     void silentSourceIsRestartedThenLost();
     void stopAndStartAgain();
     void saveFrameWritesTheDevicePicture();
+    void pictureControls();
 };
 
 void TestVideoSource::sources_data()
@@ -191,6 +192,30 @@ void TestVideoSource::saveFrameWritesTheDevicePicture()
     QVERIFY(source.start());
     QVERIFY(source.saveFrame(path));
     QCOMPARE(QImage(path).size(), QSize(720, 576));
+}
+
+void TestVideoSource::pictureControls()
+{
+    VideoSource source;
+    source.setOptions(fastOptions());
+    source.setSource({u"videotestsrc is-live=true"_s, {}, {}});
+    QVERIFY(source.start());
+    QVERIFY(source.controls().isEmpty()); // the test pattern offers none
+
+    // videobalance offers brightness and the like as a device would.
+    source.setSource({u"videotestsrc is-live=true pattern=solid-color foreground-color=0xff606060 ! videobalance"_s, {}, {}});
+    QVERIFY(source.start());
+    QStringList names;
+    int maximum = 0;
+    for (const VideoSource::Control &c : source.controls()) {
+        names << c.name;
+        if (c.name == u"BRIGHTNESS")
+            maximum = c.maximum;
+    }
+    QVERIFY2(names.contains(u"BRIGHTNESS"_s), qPrintable(names.join(u',')));
+    const int before = qGray(source.latestFrame().pixel(10, 10));
+    source.setControl(u"BRIGHTNESS"_s, maximum / 2);
+    QTRY_VERIFY(qGray(source.latestFrame().pixel(10, 10)) > before + 40);
 }
 
 QTEST_GUILESS_MAIN(TestVideoSource)
