@@ -2,6 +2,7 @@
 
 #include "FindControl.h"
 #include "FindingsComposer.h"
+#include "ImpressionComposer.h"
 #include "OrganCatalogue.h"
 #include "OrganCheckBox.h"
 #include "TabControl.h"
@@ -36,6 +37,16 @@ QString toBoxText(QString text)
     return text.replace(u"\r\n"_s, u"\n"_s);
 }
 
+// Composed texts are appended after whatever the box holds, never replacing it.
+void appendTo(QPlainTextEdit *box, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    QTextCursor cursor(box->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(toBoxText(text));
+}
+
 } // namespace
 
 OrganPanel::OrganPanel(QWidget *window)
@@ -44,7 +55,8 @@ OrganPanel::OrganPanel(QWidget *window)
       m_organTabs(findControl<TabControl>(window, u"高级选择夹2"_s)),
       m_panel(findControl<QFrame>(window, u"疾病选择外形框"_s)),
       m_list(findControl<QListWidget>(window, u"疾病选择列表框"_s)),
-      m_findingsBox(findControl<QPlainTextEdit>(window, u"超声所见编辑框"_s))
+      m_findingsBox(findControl<QPlainTextEdit>(window, u"超声所见编辑框"_s)),
+      m_impressionBox(findControl<QPlainTextEdit>(window, u"超声提示编辑框"_s))
 {
     createOrganBoxes();
 
@@ -57,6 +69,8 @@ OrganPanel::OrganPanel(QWidget *window)
             this, &OrganPanel::ResetOrganSelection);
     connect(findControl<QAbstractButton>(window, u"正常描述按钮"_s), &QAbstractButton::clicked,
             this, &OrganPanel::ComposeFindings);
+    connect(findControl<QAbstractButton>(window, u"正常结论按钮"_s), &QAbstractButton::clicked,
+            this, &OrganPanel::ComposeImpression);
     auto *toSecond = findControl<QToolButton>(window, u"图形按钮1"_s);
     auto *toFirst = findControl<QToolButton>(window, u"图形按钮2"_s);
     connect(toSecond, &QToolButton::clicked, this, [this, toSecond] {
@@ -94,13 +108,12 @@ void OrganPanel::ResetOrganSelection()
 
 void OrganPanel::ComposeFindings()
 {
-    const QString text = FindingsComposer::composeFindings(m_state);
-    if (text.isEmpty())
-        return;
-    // Appended at the end, as the doctor's own text stays in front of it.
-    QTextCursor cursor(m_findingsBox->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(toBoxText(text));
+    appendTo(m_findingsBox, FindingsComposer::composeFindings(m_state));
+}
+
+void OrganPanel::ComposeImpression()
+{
+    appendTo(m_impressionBox, ImpressionComposer::composeImpression(m_state));
 }
 
 void OrganPanel::onRightClick(int organ)
