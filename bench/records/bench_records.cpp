@@ -1,0 +1,278 @@
+// Record store at scale: opening a database and building the tree index,
+// lookups, aggregates and deleting a month with renumbering, each beside a
+// floor measured in the same run on the same file (the sqlite3 command line,
+// or SQL straight through SQLite's C API).
+#include "RecordEngine.h"
+#include "RecordSchema.h"
+#include "RecordTreeIndex.h"
+#include "SampleRecords.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTextStream>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QTextStream out(stdout);
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double timeMs(const std::function<void()> &f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+double medianMs(int runs, const std::function<void()> &f)
+{
+    std::vector<double> v;
+    for (int i = 0; i < runs; ++i)
+        v.push_back(timeMs(f));
+    return median(v);
+}
+
+long residentKb()
+{
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
+void row(const QString &what, double ours, double floor, const QString &unit = u"ms"_s)
+{
+    out << qSetFieldWidth(44) << Qt::left << what << qSetFieldWidth(0) << QString::asprintf("%10.2f %s", ours, qPrintable(unit))
+        << QString::asprintf("   floor %10.2f %s", floor, qPrintable(unit))
+        << QString::asprintf("   ratio %6.2f", floor > 0 ? ours / floor : 0.0) << Qt::endl;
+}
+
+void rawExec(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+double rawQueryMs(const QString &path, const QByteArray &sql, int repeat)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+    QRandomGenerator random(7);
+    const double ms = timeMs([&] {
+        for (int i = 0; i < repeat; ++i) {
+            sqlite3_bind_int(st, 1, int(random.bounded(100000)));
+            while (sqlite3_step(st) == SQLITE_ROW) {
+            }
+            sqlite3_reset(st);
+        }
+    });
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return ms;
+}
+
+QString ensureSample(const QString &dir, int examinations)
+{
+    const QString path = QDir(dir).filePath(u"sample-%1.edb"_s.arg(examinations));
+    if (!QFileInfo::exists(path)) {
+        out << "writing " << path << " ..." << Qt::endl;
+        QString error;
+        if (!SampleRecords::write(path, examinations, 1, &error)) {
+            out << "cannot write the sample: " << error << Qt::endl;
+            return {};
+        }
+    }
+    return path;
+}
+
+void benchLoad(const QString &path, int examinations)
+{
+    out << Qt::endl << "== " << examinations << " examinations, " << QFileInfo(path).size() / (1024 * 1024) << " MB" << Qt::endl;
+    // Warm the file cache once for both sides.
+    {
+        QProcess warm;
+        warm.setStandardOutputFile(QProcess::nullDevice());
+        warm.start(u"sqlite3"_s, {path, u"SELECT count(*) FROM records"_s});
+        warm.waitForFinished(-1);
+    }
+
+    const double floor = medianMs(5, [&] {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(u"sqlite3"_s, {path, u"SELECT c3, c11, c4, c5 FROM records"_s});
+        p.waitForFinished(-1);
+    });
+
+    const long rssBefore = residentKb();
+    long rssGrowth = 0;
+    std::vector<double> openMs, treeMs, bothMs;
+    int nodes = 0;
+    for (int run = 0; run < 5; ++run) {
+        RecordEngine engine;
+        RecordTreeIndex tree;
+        const double o = timeMs([&] { engine.Open(path, RecordSchema::DatabaseAlias); });
+        const double t = timeMs([&] { tree = BuildRecordTree(engine); });
+        nodes = tree.size();
+        if (run == 0)
+            rssGrowth = residentKb() - rssBefore;
+        openMs.push_back(o);
+        treeMs.push_back(t);
+        bothMs.push_back(o + t);
+    }
+    out << "tree nodes: " << nodes << Qt::endl;
+    row(u"open (with quick_check)"_s, median(openMs), floor);
+    row(u"BuildRecordTree"_s, median(treeMs), floor);
+    row(u"open + BuildRecordTree"_s, median(bothMs), floor);
+    out << qSetFieldWidth(44) << Qt::left << u"resident memory growth"_s << qSetFieldWidth(0)
+        << QString::asprintf("%10.1f MB   limit 100 MB", double(rssGrowth) / 1024.0) << Qt::endl;
+}
+
+void benchLookups(const QString &path)
+{
+    RecordEngine engine;
+    engine.Open(path, RecordSchema::DatabaseAlias);
+    const int n = engine.RecordCount();
+    const int lookups = 2000;
+    QRandomGenerator random(7);
+    // GoToNode: first record, then find forward the node index.
+    const double ours = timeMs([&] {
+        for (int i = 0; i < lookups; ++i) {
+            engine.GoFirst();
+            engine.Find(Condition::equal(RecordField::项目索引, int(random.bounded(n))));
+            engine.Read(RecordField::项目名称);
+        }
+    });
+    engine.CloseAll();
+    const double floor = rawQueryMs(path, "SELECT c11 FROM records WHERE c2 = ?1", lookups);
+    row(u"GoToNode lookup (per lookup)"_s, ours * 1000 / lookups, floor * 1000 / lookups, u"us"_s);
+
+    engine.Open(path, RecordSchema::DatabaseAlias);
+    const double lastYear = medianMs(50, [&] {
+        engine.MaxValue(RecordField::项目索引, Condition::equal(RecordField::父项索引, -1));
+    });
+    const double yearIndex = engine.MaxValue(RecordField::项目索引, Condition::equal(RecordField::父项索引, -1));
+    const double lastMonth = medianMs(50, [&] {
+        engine.MaxValue(RecordField::项目索引, Condition::equal(RecordField::父项索引, yearIndex));
+    });
+    const double nextNumber = medianMs(50, [&] { engine.MaxValue(RecordField::项目编号); });
+    const double monthIndex = engine.MaxValue(RecordField::项目索引, Condition::equal(RecordField::父项索引, yearIndex));
+    const double count = medianMs(50, [&] { engine.Count(Condition::equal(RecordField::父项索引, monthIndex)); });
+    engine.CloseAll();
+    const double rawMax = rawQueryMs(path, "SELECT max(c2) FROM records WHERE c3 = -1", 50) / 50;
+    const double rawCount = rawQueryMs(path, "SELECT count(*) FROM records WHERE c3 = (SELECT max(c2) FROM records WHERE c3 = -1)", 50) / 50;
+    row(u"MaxValue(项目索引, 父项索引 = -1)"_s, lastYear * 1000, rawMax * 1000, u"us"_s);
+    row(u"MaxValue(项目索引, 父项索引 = year)"_s, lastMonth * 1000, rawMax * 1000, u"us"_s);
+    row(u"MaxValue(项目编号)"_s, nextNumber * 1000, rawMax * 1000, u"us"_s);
+    row(u"Count(父项索引 = month)"_s, count * 1000, rawCount * 1000, u"us"_s);
+}
+
+// Deletes the month in the middle of the table and renumbers the records after
+// it with the engine's operations, inside one transaction.
+void benchDeleteMonth(const QString &path)
+{
+    const QString ours = path + u".delete-ours"_s;
+    const QString raw = path + u".delete-raw"_s;
+    QFile::remove(ours);
+    QFile::remove(raw);
+    QFile::copy(path, ours);
+    QFile::copy(path, raw);
+
+    RecordEngine engine;
+    engine.Open(ours, RecordSchema::DatabaseAlias);
+    // A month folder near the middle.
+    engine.GoTo(engine.RecordCount() / 2);
+    engine.GoFirst();
+    int a = engine.RecordCount() / 2;
+    engine.GoTo(a + 1);
+    while (engine.Read(RecordField::图片索引).toInt() != ClosedFolder || engine.Read(RecordField::父项索引).toInt() == -1) {
+        engine.Skip();
+        ++a;
+    }
+    const int p = engine.Read(RecordField::父项索引).toInt();
+    int L = 0, n = 0;
+    const double ms = timeMs([&] {
+        engine.BeginTransaction();
+        const int M = int(engine.MaxValue(RecordField::项目索引));
+        const int F = int(engine.MinValue(RecordField::项目索引, Condition(RecordField::项目索引, Condition::Op::Greater, a)
+                                                                     .also(RecordField::父项索引, Condition::Op::LessOrEqual, p)));
+        L = F == 0 ? M : F - 1;
+        n = L - a + 1;
+        engine.Delete(Condition(RecordField::项目索引, Condition::Op::GreaterOrEqual, a)
+                          .also(RecordField::项目索引, Condition::Op::LessOrEqual, L));
+        engine.PurgeDeleted();
+        int renumbered = 0;
+        for (int r = a + 1; r <= engine.RecordCount() && renumbered < M - L; ++r) {
+            engine.GoTo(r);
+            const int v = engine.Read(RecordField::项目索引).toInt();
+            if (v >= L + 1 && v <= M) {
+                engine.Write(RecordField::项目索引, v - n);
+                const int w = engine.Read(RecordField::父项索引).toInt();
+                if (w > p)
+                    engine.Write(RecordField::父项索引, w - n);
+                ++renumbered;
+            }
+        }
+        engine.Commit();
+    });
+    const int after = engine.RecordCount();
+    engine.CloseAll();
+    const QByteArray sql = "BEGIN;"
+                           "DELETE FROM large_19 WHERE rid IN (SELECT rid FROM records WHERE c2 BETWEEN " + QByteArray::number(a) + " AND " + QByteArray::number(L) + ");"
+                           "DELETE FROM large_20 WHERE rid IN (SELECT rid FROM records WHERE c2 BETWEEN " + QByteArray::number(a) + " AND " + QByteArray::number(L) + ");"
+                           "DELETE FROM large_25 WHERE rid IN (SELECT rid FROM records WHERE c2 BETWEEN " + QByteArray::number(a) + " AND " + QByteArray::number(L) + ");"
+                           "DELETE FROM records WHERE c2 BETWEEN " + QByteArray::number(a) + " AND " + QByteArray::number(L) + ";"
+                           "UPDATE records SET c3 = c3 - " + QByteArray::number(n) + " WHERE c2 > " + QByteArray::number(L) + " AND c3 > " + QByteArray::number(p) + ";"
+                           "UPDATE records SET c2 = c2 - " + QByteArray::number(n) + " WHERE c2 > " + QByteArray::number(L) + ";"
+                           "COMMIT;";
+    const double floor = timeMs([&] { rawExec(raw, sql.constData()); });
+    out << "deleted month at index " << a << ": " << n << " records, " << after << " left" << Qt::endl;
+    row(u"delete a month + renumber (engine operations)"_s, ms, floor);
+    QFile::remove(ours);
+    QFile::remove(raw);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString dir = qEnvironmentVariable("CHENGYING_BENCH_DATA", QDir::temp().filePath(u"chengying-bench"_s));
+    QDir().mkpath(dir);
+    out << "record store benchmark; samples in " << dir << " (kept between runs)" << Qt::endl;
+    for (int n : {10000, 200000}) {
+        const QString path = ensureSample(dir, n);
+        if (path.isEmpty())
+            return 1;
+        benchLoad(path, n);
+        benchLookups(path);
+        if (n == 200000)
+            benchDeleteMonth(path);
+    }
+    return 0;
+}

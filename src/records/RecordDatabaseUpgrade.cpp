@@ -1,0 +1,116 @@
+#include "RecordDatabaseUpgrade.h"
+
+#include "RecordEngine.h"
+#include "RecordSchema.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const auto OldDepartment = u"科别"_s;
+const auto OldAddress = u"住址"_s;
+
+bool syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+bool RecordDatabaseUpgrade::isNeeded(RecordEngine &engine, const QString &alias)
+{
+    if (!engine.SetCurrent(alias))
+        return false;
+    return !engine.FieldName(OldDepartment).isEmpty() || !engine.FieldName(OldAddress).isEmpty()
+        || engine.FieldName(RecordField::地址标识).isEmpty();
+}
+
+QString RecordDatabaseUpgrade::backupPathFor(const QString &databasePath)
+{
+    QString candidate = databasePath + u".bak"_s;
+    for (int n = 1; QFileInfo::exists(candidate); ++n)
+        candidate = databasePath + u".bak"_s + QString::number(n);
+    return candidate;
+}
+
+RecordDatabaseUpgrade::Result RecordDatabaseUpgrade::run(RecordEngine &engine, const QString &alias,
+                                                         const QString &databasePath, const QString &sortPath)
+{
+    Result result;
+    auto failed = [&](const QString &error) {
+        engine.SetCurrent(alias);
+        engine.Rollback();
+        result.error = error;
+        return result;
+    };
+    if (!engine.SetCurrent(alias))
+        return failed(u"the database is not open"_s);
+
+    // No transaction is open, so the file on disk is complete and can be copied.
+    result.backupPath = backupPathFor(databasePath);
+    if (!QFile::copy(databasePath, result.backupPath) || !syncFile(result.backupPath)) {
+        QFile::remove(result.backupPath);
+        result.backupPath.clear();
+        return failed(u"cannot keep a copy of the old file"_s);
+    }
+
+    if (!engine.BeginTransaction())
+        return failed(engine.lastError());
+    if (!engine.FieldName(OldDepartment).isEmpty() && !engine.RenameField(OldDepartment, RecordField::送检科室))
+        return failed(engine.lastError());
+    if (!engine.FieldName(OldAddress).isEmpty() && !engine.RenameField(OldAddress, RecordField::地址))
+        return failed(engine.lastError());
+    if (!engine.FieldName(RecordField::地址标识).isEmpty()) {
+        if (!engine.Commit())
+            return failed(engine.lastError());
+        result.ok = true;
+        return result;
+    }
+
+    // The renames stay uncommitted while the records are copied into the new
+    // layout by name; then they are undone and the copy replaces the whole
+    // file in one transaction.
+    QFile::remove(sortPath);
+    if (!CreateRecordDatabase(engine, sortPath))
+        return failed(engine.lastError());
+    auto dropSort = [&] {
+        engine.Close(sortPath);
+        QFile::remove(RecordEngine::withExtension(sortPath));
+        QFile::remove(RecordEngine::withExtension(sortPath) + u".lock"_s);
+    };
+    if (!engine.Open(sortPath, {}, true)) {
+        const QString error = engine.lastError();
+        dropSort();
+        return failed(error);
+    }
+    if (!engine.AppendFrom(alias)) {
+        const QString error = engine.lastError();
+        dropSort();
+        return failed(error);
+    }
+    engine.SetCurrent(alias);
+    engine.Rollback();
+    engine.SetCurrent(sortPath);
+    const bool copied = engine.CopyTo(databasePath);
+    const QString error = engine.lastError();
+    dropSort();
+    engine.SetCurrent(alias);
+    if (!copied) {
+        result.error = error;
+        return result;
+    }
+    result.ok = true;
+    result.copied = true;
+    return result;
+}

@@ -1,0 +1,406 @@
+#include "RecordEngine.h"
+
+#include "DatabaseLock.h"
+#include "RecordFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+struct RecordEngine::Entry {
+    QString alias;
+    QString path; // absolute
+    std::unique_ptr<RecordFile> file;
+};
+
+namespace {
+
+QString absolute(const QString &path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+
+void syncPath(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Copies every page of one open database into another through SQLite's backup,
+// which writes the destination inside one transaction.
+bool backupInto(sqlite3 *source, sqlite3 *destination, QString *error)
+{
+    sqlite3_backup *backup = sqlite3_backup_init(destination, "main", source, "main");
+    if (!backup) {
+        *error = QString::fromUtf8(sqlite3_errmsg(destination));
+        return false;
+    }
+    const int rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        *error = QString::fromUtf8(sqlite3_errstr(rc));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+RecordEngine::RecordEngine() = default;
+
+RecordEngine::~RecordEngine()
+{
+    CloseAll();
+}
+
+QString RecordEngine::withExtension(const QString &path)
+{
+    return QFileInfo(path).suffix().isEmpty() && !path.endsWith(u'.') ? path + u".edb"_s : path;
+}
+
+RecordEngine::Entry *RecordEngine::entryFor(const QString &aliasOrPath) const
+{
+    for (const auto &e : m_entries) {
+        if (!e->alias.isEmpty() && e->alias == aliasOrPath)
+            return e.get();
+    }
+    const QString path = absolute(withExtension(aliasOrPath));
+    for (const auto &e : m_entries) {
+        if (e->path == path)
+            return e.get();
+    }
+    return nullptr;
+}
+
+RecordFile *RecordEngine::current() const
+{
+    return m_current ? m_current->file.get() : nullptr;
+}
+
+bool RecordEngine::fail(const QString &message) const
+{
+    m_error = message;
+    return false;
+}
+
+bool RecordEngine::Create(const QString &path, const FieldList &fields)
+{
+    const QString full = absolute(withExtension(path));
+    if (entryFor(full))
+        return fail(u"the database is open"_s);
+    QString error;
+    return RecordFile::create(full, fields, &error) || fail(error);
+}
+
+bool RecordEngine::Open(const QString &path, const QString &alias, bool exclusive)
+{
+    const QString full = absolute(withExtension(path));
+    if (entryFor(full) || (!alias.isEmpty() && entryFor(alias)))
+        return fail(u"already open"_s);
+    QString error;
+    auto file = RecordFile::open(full, exclusive, &error);
+    if (!file)
+        return fail(error);
+    auto entry = std::make_unique<Entry>();
+    entry->alias = alias;
+    entry->path = full;
+    entry->file = std::move(file);
+    m_current = entry.get();
+    m_entries.push_back(std::move(entry));
+    return true;
+}
+
+bool RecordEngine::SetCurrent(const QString &aliasOrPath)
+{
+    Entry *e = entryFor(aliasOrPath);
+    if (!e)
+        return fail(u"not open: "_s + aliasOrPath);
+    m_current = e;
+    return true;
+}
+
+bool RecordEngine::Close(const QString &aliasOrPath)
+{
+    Entry *e = entryFor(aliasOrPath);
+    if (!e)
+        return false;
+    if (e->file->inTransaction())
+        e->file->rollback();
+    if (m_current == e)
+        m_current = nullptr;
+    std::erase_if(m_entries, [e](const auto &p) { return p.get() == e; });
+    return true;
+}
+
+void RecordEngine::CloseAll()
+{
+    m_current = nullptr;
+    for (auto &e : m_entries) {
+        if (e->file->inTransaction())
+            e->file->rollback();
+    }
+    m_entries.clear();
+}
+
+bool RecordEngine::IsOpen(const QString &aliasOrPath) const
+{
+    return entryFor(aliasOrPath) != nullptr;
+}
+
+int RecordEngine::RecordCount() const
+{
+    return current() ? current()->recordCount() : 0;
+}
+
+int RecordEngine::RecordNumber() const
+{
+    return current() ? current()->recordNumber() : 0;
+}
+
+bool RecordEngine::GoFirst()
+{
+    if (!current())
+        return fail(u"no current database"_s);
+    current()->goFirst();
+    return true;
+}
+
+bool RecordEngine::GoLast()
+{
+    if (!current())
+        return fail(u"no current database"_s);
+    current()->goLast();
+    return true;
+}
+
+bool RecordEngine::GoTo(int number)
+{
+    return current() && current()->goTo(number);
+}
+
+bool RecordEngine::Skip()
+{
+    return current() && current()->skip();
+}
+
+QVariant RecordEngine::Read(const QString &field)
+{
+    RecordFile *f = current();
+    const int index = f ? f->fieldIndex(field) : -1;
+    if (index < 0) {
+        fail(u"no such field: "_s + field);
+        return {};
+    }
+    return f->read(index);
+}
+
+QVariant RecordEngine::Read(int fieldNumber)
+{
+    RecordFile *f = current();
+    if (!f || fieldNumber < 1 || fieldNumber > f->fields().size()) {
+        fail(u"no such field number"_s);
+        return {};
+    }
+    return f->read(fieldNumber - 1);
+}
+
+bool RecordEngine::Write(const QString &field, const QVariant &value)
+{
+    RecordFile *f = current();
+    const int index = f ? f->fieldIndex(field) : -1;
+    if (index < 0)
+        return fail(u"no such field: "_s + field);
+    return f->write(index, value) || fail(f->lastError());
+}
+
+bool RecordEngine::AddBlankRecord()
+{
+    RecordFile *f = current();
+    return (f && f->addBlankRecord()) || fail(f ? f->lastError() : u"no current database"_s);
+}
+
+bool RecordEngine::Find(const Condition &condition)
+{
+    return current() && current()->find(condition, *this);
+}
+
+double RecordEngine::MaxValue(const QString &field, const Condition &condition)
+{
+    RecordFile *f = current();
+    return f ? f->extreme(true, f->fieldIndex(field), condition, *this) : 0;
+}
+
+double RecordEngine::MinValue(const QString &field, const Condition &condition)
+{
+    RecordFile *f = current();
+    return f ? f->extreme(false, f->fieldIndex(field), condition, *this) : 0;
+}
+
+int RecordEngine::Count(const Condition &condition)
+{
+    return current() ? current()->count(condition, *this) : 0;
+}
+
+bool RecordEngine::Delete(const Condition &condition)
+{
+    RecordFile *f = current();
+    return (f && f->markDeleted(condition, *this)) || fail(f ? f->lastError() : u"no current database"_s);
+}
+
+bool RecordEngine::PurgeDeleted()
+{
+    RecordFile *f = current();
+    return (f && f->purgeDeleted()) || fail(f ? f->lastError() : u"no current database"_s);
+}
+
+QString RecordEngine::FieldName(const QString &name) const
+{
+    const RecordFile *f = current();
+    const int index = f ? f->fieldIndex(name) : -1;
+    return index >= 0 ? f->fields().at(index).name : QString();
+}
+
+bool RecordEngine::RenameField(const QString &oldName, const QString &newName)
+{
+    RecordFile *f = current();
+    const int index = f ? f->fieldIndex(oldName) : -1;
+    if (index < 0)
+        return fail(u"no such field: "_s + oldName);
+    return f->renameField(index, newName) || fail(f->lastError());
+}
+
+bool RecordEngine::AppendFrom(const QString &aliasOrPath)
+{
+    RecordFile *target = current();
+    Entry *source = entryFor(aliasOrPath);
+    if (!target || !source || source->file.get() == target)
+        return fail(u"no such source database"_s);
+    RecordFile *src = source->file.get();
+
+    // Pair the fields by name; a pair of incompatible types is left empty.
+    const FieldList &targetFields = target->fields();
+    QList<std::pair<int, int>> pairs; // source field, target field
+    for (int t = 0; t < targetFields.size(); ++t) {
+        const int s = src->fieldIndex(targetFields.at(t).name);
+        if (s < 0)
+            continue;
+        const FieldType st = src->fields().at(s).type;
+        const FieldType tt = targetFields.at(t).type;
+        const bool textual = (st == FieldType::Text || st == FieldType::Memo) && (tt == FieldType::Text || tt == FieldType::Memo);
+        if (st == tt || textual || (isNumericField(st) && isNumericField(tt)))
+            pairs.append({s, t});
+    }
+
+    const bool ownTransaction = !target->inTransaction();
+    if (ownTransaction && !target->beginTransaction())
+        return fail(target->lastError());
+    const int sourcePos = src->recordNumber();
+    bool ok = true;
+    for (int n = 1; ok && n <= src->recordCount(); ++n) {
+        src->goTo(n);
+        QList<QVariant> values(targetFields.size());
+        for (const auto &[s, t] : pairs)
+            values[t] = src->read(s);
+        ok = target->appendValues(values);
+    }
+    src->goTo(sourcePos);
+    if (!ok) {
+        const QString error = target->lastError();
+        if (ownTransaction)
+            target->rollback();
+        return fail(error);
+    }
+    return !ownTransaction || target->commit() || fail(target->lastError());
+}
+
+bool RecordEngine::CopyTo(const QString &path)
+{
+    RecordFile *f = current();
+    if (!f)
+        return fail(u"no current database"_s);
+    if (f->inTransaction())
+        return fail(u"a transaction is open"_s);
+    const QString full = absolute(withExtension(path));
+    if (full == m_current->path)
+        return true;
+    QString error;
+    // Over a database this engine holds open: copy into its connection, which
+    // replaces the content within one transaction.
+    if (Entry *open = entryFor(full)) {
+        if (open->file->inTransaction())
+            return fail(u"the target has an open transaction"_s);
+        if (!backupInto(f->handle(), open->file->handle(), &error))
+            return fail(error);
+        // The target's position and row list describe its old content.
+        open->file->reload();
+        return true;
+    }
+    if (QFileInfo(full).isDir())
+        return fail(u"a directory has that name"_s);
+    DatabaseLock lock;
+    if (!lock.acquire(full))
+        return fail(u"the database is in use"_s);
+    QTemporaryFile temp(full + u".new-XXXXXX"_s);
+    if (!temp.open())
+        return fail(temp.errorString());
+    temp.close();
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(temp.fileName()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    if (ok)
+        sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    ok = ok && backupInto(f->handle(), db, &error);
+    if (!ok && error.isEmpty())
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+    ok = sqlite3_close(db) == SQLITE_OK && ok;
+    if (!ok)
+        return fail(error);
+    QFile::setPermissions(temp.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
+                                               | QFile::ReadGroup | QFile::ReadOther);
+    syncPath(temp.fileName());
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(full).constData()) != 0)
+        return fail(u"cannot replace the file"_s);
+    temp.setAutoRemove(false);
+    syncPath(QFileInfo(full).absolutePath());
+    QFile::remove(full + u"-journal"_s);
+    return true;
+}
+
+bool RecordEngine::BeginTransaction()
+{
+    RecordFile *f = current();
+    return (f && f->beginTransaction()) || fail(f ? f->lastError() : u"no current database"_s);
+}
+
+bool RecordEngine::Commit()
+{
+    RecordFile *f = current();
+    return (f && f->commit()) || fail(f ? f->lastError() : u"no current database"_s);
+}
+
+bool RecordEngine::Rollback()
+{
+    RecordFile *f = current();
+    return (f && f->rollback()) || fail(f ? f->lastError() : u"no current database"_s);
+}
+
+FieldList RecordEngine::Fields() const
+{
+    return current() ? current()->fields() : FieldList();
+}
+
+QString RecordEngine::CurrentPath() const
+{
+    return m_current ? m_current->path : QString();
+}

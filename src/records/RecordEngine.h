@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Condition.h"
+#include "FieldDef.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+class RecordFile;
+
+// The record database engine: single-file databases of fixed-layout records,
+// each open under an alias (or its path), one of them current. Record numbers
+// are 1-based in file order. Every value reaches SQL as a bound parameter.
+class RecordEngine {
+public:
+    RecordEngine();
+    ~RecordEngine();
+    RecordEngine(const RecordEngine &) = delete;
+    RecordEngine &operator=(const RecordEngine &) = delete;
+
+    // A file name without extension gets ".edb".
+    static QString withExtension(const QString &path);
+
+    bool Create(const QString &path, const FieldList &fields);
+    bool Open(const QString &path, const QString &alias = {}, bool exclusive = true);
+    bool SetCurrent(const QString &aliasOrPath);
+    bool Close(const QString &aliasOrPath);
+    void CloseAll();
+    bool IsOpen(const QString &aliasOrPath) const;
+
+    int RecordCount() const;
+    int RecordNumber() const;
+    bool GoFirst();
+    bool GoLast();
+    bool GoTo(int number);
+    bool Skip();
+
+    // Reading with no current record gives the field type's empty value; an
+    // unknown field gives an invalid QVariant and sets the error.
+    QVariant Read(const QString &field);
+    QVariant Read(int fieldNumber); // 1-based
+    bool Write(const QString &field, const QVariant &value);
+    bool AddBlankRecord();
+
+    bool Find(const Condition &condition);
+    double MaxValue(const QString &field, const Condition &condition = {});
+    double MinValue(const QString &field, const Condition &condition = {});
+    int Count(const Condition &condition = {});
+    bool Delete(const Condition &condition);
+    bool PurgeDeleted();
+
+    QString FieldName(const QString &name) const;
+    bool RenameField(const QString &oldName, const QString &newName);
+    bool AppendFrom(const QString &aliasOrPath);
+    bool CopyTo(const QString &path);
+
+    // A transaction on the current database: every change in between is kept
+    // or undone as a whole, also when the process dies half-way.
+    bool BeginTransaction();
+    bool Commit();
+    bool Rollback();
+
+    FieldList Fields() const;
+    QString CurrentPath() const;
+    QString lastError() const { return m_error; }
+
+private:
+    struct Entry;
+    Entry *entryFor(const QString &aliasOrPath) const;
+    RecordFile *current() const;
+    bool fail(const QString &message) const;
+
+    std::vector<std::unique_ptr<Entry>> m_entries;
+    Entry *m_current = nullptr;
+    mutable QString m_error;
+};

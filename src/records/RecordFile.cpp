@@ -1,0 +1,929 @@
+#include "RecordFile.h"
+
+#include "Gbk.h"
+#include "RecordEngine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fcntl.h>
+#include <limits>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double Tolerance = 0.0000001;
+const auto DateFormat = u"yyyy-MM-ddTHH:mm:ss.zzz"_s;
+
+QByteArray columnFor(int field)
+{
+    return "c" + QByteArray::number(field + 1);
+}
+
+QByteArray largeTableFor(int field)
+{
+    return "large_" + QByteArray::number(field + 1);
+}
+
+QString sqliteError(sqlite3 *db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : u"out of memory"_s;
+}
+
+void syncPath(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool textMatches(const QString &value, Condition::Op op, const QString &needle)
+{
+    switch (op) {
+    case Condition::Op::Equal: return value == needle;
+    case Condition::Op::NotEqual: return value != needle;
+    case Condition::Op::Less: return value < needle;
+    case Condition::Op::LessOrEqual: return value <= needle;
+    case Condition::Op::Greater: return value > needle;
+    case Condition::Op::GreaterOrEqual: return value >= needle;
+    case Condition::Op::StartsWith: return value.startsWith(needle);
+    case Condition::Op::Contains: return value.contains(needle);
+    }
+    return false;
+}
+
+} // namespace
+
+RecordFile::~RecordFile()
+{
+    // Statements must go before the connection.
+    m_cursor = {};
+    m_updates.clear();
+    m_largeReads.clear();
+    m_insertBlank = {};
+    if (m_db)
+        sqlite3_close(m_db);
+}
+
+QString RecordFile::validateFields(const FieldList &fields)
+{
+    if (fields.isEmpty())
+        return u"no fields"_s;
+    QSet<QString> seen;
+    for (const FieldDef &f : fields) {
+        const int bytes = Gbk::byteLength(f.name);
+        if (f.name.isEmpty() || bytes > 16)
+            return u"bad field name: "_s + f.name;
+        const QString key = f.name.toCaseFolded();
+        if (seen.contains(key))
+            return u"duplicate field name: "_s + f.name;
+        seen.insert(key);
+        if (f.type == FieldType::Text && (f.length < 1 || f.length > 1024))
+            return u"bad text length: "_s + f.name;
+        if (int(f.type) < 1 || int(f.type) > 6)
+            return u"bad field type: "_s + f.name;
+    }
+    return {};
+}
+
+bool RecordFile::create(const QString &path, const FieldList &fields, QString *error)
+{
+    auto setError = [error](const QString &e) {
+        if (error)
+            *error = e;
+        return false;
+    };
+    if (const QString bad = validateFields(fields); !bad.isEmpty())
+        return setError(bad);
+    if (QFileInfo(path).isDir())
+        return setError(u"a directory has that name"_s);
+
+    // A database someone holds open must not be replaced under them.
+    DatabaseLock lock;
+    if (!lock.acquire(path))
+        return setError(u"the database is in use"_s);
+
+    // Build the new file beside the target and move it into place, so that a
+    // failure never leaves a half-made file under the target's name.
+    QTemporaryFile temp(path + u".new-XXXXXX"_s);
+    if (!temp.open())
+        return setError(u"cannot write in the folder: "_s + temp.errorString());
+    const QString tempPath = temp.fileName();
+    temp.close();
+
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(tempPath).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const QString e = sqliteError(db);
+        sqlite3_close(db);
+        return setError(e);
+    }
+    QByteArray sql = "PRAGMA synchronous=FULL; PRAGMA page_size=4096; BEGIN;"
+                     "CREATE TABLE fields(no INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT NULL,"
+                     " length INTEGER NOT NULL, indexed INTEGER NOT NULL);"
+                     "CREATE TABLE records(rid INTEGER PRIMARY KEY";
+    QByteArray indexes;
+    for (int i = 0; i < fields.size(); ++i) {
+        const FieldDef &f = fields.at(i);
+        if (isLargeField(f.type)) {
+            indexes += "CREATE TABLE " + largeTableFor(i) + "(rid INTEGER PRIMARY KEY, v);";
+            continue;
+        }
+        sql += ", " + columnFor(i);
+        switch (f.type) {
+        case FieldType::Integer:
+        case FieldType::Logical: sql += " INTEGER NOT NULL DEFAULT 0"; break;
+        case FieldType::Text: sql += " TEXT NOT NULL DEFAULT ''"; break;
+        default: sql += " TEXT"; break;
+        }
+        if (f.indexed)
+            indexes += "CREATE INDEX records_" + columnFor(i) + " ON records(" + columnFor(i) + ");";
+    }
+    sql += ", del INTEGER NOT NULL DEFAULT 0);" + indexes
+        + "CREATE INDEX records_del ON records(del) WHERE del <> 0;"
+        + "PRAGMA application_id=" + QByteArray::number(ApplicationId) + ";"
+        + "PRAGMA user_version=" + QByteArray::number(FormatVersion) + ";";
+    bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok) {
+        SqlStatement insert(db, "INSERT INTO fields(no, name, type, length, indexed) VALUES(?1, ?2, ?3, ?4, ?5)");
+        for (int i = 0; ok && i < fields.size(); ++i) {
+            const FieldDef &f = fields.at(i);
+            insert.bindInt(1, i + 1);
+            insert.bindText(2, f.name);
+            insert.bindInt(3, int(f.type));
+            insert.bindInt(4, f.type == FieldType::Text ? f.length : 0);
+            insert.bindInt(5, f.indexed ? 1 : 0);
+            ok = insert.exec();
+        }
+    }
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const QString e = sqliteError(db);
+    ok = sqlite3_close(db) == SQLITE_OK && ok;
+    if (!ok)
+        return setError(e);
+
+    // QTemporaryFile made it private to us; a database is an ordinary document.
+    QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
+                                       | QFile::ReadGroup | QFile::ReadOther);
+    syncPath(tempPath);
+    if (::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0)
+        return setError(u"cannot replace the file"_s);
+    temp.setAutoRemove(false);
+    syncPath(QFileInfo(path).absolutePath());
+    // A journal left by a crashed writer of the replaced file belongs to that file.
+    QFile::remove(path + u"-journal"_s);
+    return true;
+}
+
+std::unique_ptr<RecordFile> RecordFile::open(const QString &path, bool exclusive, QString *error)
+{
+    std::unique_ptr<RecordFile> file(new RecordFile);
+    if (!file->initialise(path, exclusive, error))
+        return nullptr;
+    return file;
+}
+
+bool RecordFile::initialise(const QString &path, bool exclusive, QString *error)
+{
+    auto refuse = [&](const QString &e) {
+        if (error)
+            *error = e;
+        return false;
+    };
+    m_path = path;
+    const QFileInfo info(path);
+    // SQLite takes a zero-byte file for an empty database; it is not one of ours.
+    if (!info.exists() || !info.isFile() || info.size() == 0)
+        return refuse(u"not a record database"_s);
+
+    const bool lockExisted = QFileInfo::exists(DatabaseLock::lockPathFor(path));
+    if (exclusive && !m_lock.acquire(path))
+        return refuse(u"the database is in use"_s);
+    auto cleanUp = [&](const QString &e) {
+        // Leave no lock file beside a file that turned out not to be ours.
+        if (m_lock.isHeld() && !lockExisted)
+            QFile::remove(DatabaseLock::lockPathFor(path));
+        return refuse(e);
+    };
+
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return cleanUp(sqliteError(m_db));
+    sqlite3_extended_result_codes(m_db, 1);
+    int defensive = 0;
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive);
+    // The locking mode must be set before anything reads the file; the empty
+    // exclusive transaction then takes the lock and keeps it until close.
+    if (exclusive && !exec("PRAGMA locking_mode=EXCLUSIVE"))
+        return cleanUp(m_error);
+    if (!exec("BEGIN EXCLUSIVE") || !exec("COMMIT"))
+        return cleanUp(m_error);
+    if (!exec("PRAGMA trusted_schema=OFF") || !exec("PRAGMA synchronous=FULL") || !exec("PRAGMA cache_size=-8192"))
+        return cleanUp(m_error);
+
+    auto pragmaInt = [this](const char *sql) -> qint64 {
+        SqlStatement s(m_db, sql);
+        return s.step() == SQLITE_ROW ? s.columnInt(0) : -1;
+    };
+    if (pragmaInt("PRAGMA synchronous") != 2 || pragmaInt("PRAGMA trusted_schema") != 0 || defensive != 1)
+        return cleanUp(u"the durable settings did not take effect"_s);
+    if (pragmaInt("PRAGMA application_id") != ApplicationId)
+        return cleanUp(u"not a record database"_s);
+    const qint64 version = pragmaInt("PRAGMA user_version");
+    if (version < 1 || version > FormatVersion)
+        return cleanUp(u"unknown record database version"_s);
+    auto intact = [this](const QByteArray &table) {
+        SqlStatement check(m_db, "PRAGMA quick_check(" + table + ")");
+        return check.step() == SQLITE_ROW && check.columnText(0) == u"ok"_s;
+    };
+    if (!intact("fields") || !loadFields())
+        return cleanUp(u"not a record database"_s);
+    // Checked at every open: the rows and indexes that every walk reads. The
+    // memo and picture tables are left out, as they grow to gigabytes and would
+    // make every login wait; damage there spoils only the values it touches,
+    // and SQLite reports it when they are read.
+    if (!intact("records"))
+        return cleanUp(u"the database is damaged"_s);
+    if (!loadRowids())
+        return cleanUp(m_error.isEmpty() ? u"not a record database"_s : m_error);
+    prepareStatements();
+    if (!m_cursor.isValid() || !m_insertBlank.isValid())
+        return cleanUp(u"not a record database"_s);
+    return true;
+}
+
+bool RecordFile::loadFields()
+{
+    SqlStatement s(m_db, "SELECT name, type, length, indexed FROM fields ORDER BY no");
+    if (!s.isValid())
+        return fail(sqliteError(m_db));
+    FieldList fields;
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW)
+        fields.append({s.columnText(0), FieldType(s.columnInt(1)), int(s.columnInt(2)), s.columnInt(3) != 0});
+    if (rc != SQLITE_DONE || !validateFields(fields).isEmpty())
+        return fail(u"bad field list"_s);
+    m_fields = fields;
+    m_fieldByName.clear();
+    m_columnOf.assign(size_t(fields.size()), -1);
+    int col = 1; // column 0 of the cursor is the row id
+    for (int i = 0; i < fields.size(); ++i) {
+        m_fieldByName.insert(fields.at(i).name.toCaseFolded(), i);
+        if (!isLargeField(fields.at(i).type))
+            m_columnOf[size_t(i)] = col++;
+    }
+    return true;
+}
+
+bool RecordFile::loadRowids()
+{
+    // Without ORDER BY SQLite reads the row ids from the smallest index instead
+    // of paging through the table; they usually come sorted already.
+    SqlStatement s(m_db, "SELECT rid FROM records");
+    if (!s.isValid())
+        return fail(sqliteError(m_db));
+    m_rowids.clear();
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW)
+        m_rowids.push_back(s.columnInt(0));
+    if (rc != SQLITE_DONE)
+        return fail(sqliteError(m_db));
+    if (!std::is_sorted(m_rowids.begin(), m_rowids.end()))
+        std::sort(m_rowids.begin(), m_rowids.end());
+    if (m_pos > recordCount() + 1 || m_pos < 1)
+        m_pos = 1;
+    return true;
+}
+
+void RecordFile::prepareStatements()
+{
+    invalidateCursor();
+    QByteArray select = "SELECT rid";
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_columnOf[size_t(i)] >= 0)
+            select += ", " + columnFor(i);
+    }
+    m_cursor = SqlStatement(m_db, select + " FROM records WHERE rid >= ?1 ORDER BY rid", true);
+    m_insertBlank = SqlStatement(m_db, "INSERT INTO records DEFAULT VALUES", true);
+    m_updates.clear();
+    m_largeReads.clear();
+    m_updates.resize(size_t(m_fields.size()));
+    m_largeReads.resize(size_t(m_fields.size()));
+}
+
+void RecordFile::invalidateCursor()
+{
+    m_cursor.reset();
+    m_cursorRid = -1;
+}
+
+int RecordFile::fieldIndex(const QString &name) const
+{
+    return m_fieldByName.value(name.toCaseFolded(), -1);
+}
+
+bool RecordFile::goTo(int number)
+{
+    if (number < 1 || number > recordCount())
+        return false;
+    m_pos = number;
+    return true;
+}
+
+bool RecordFile::skip()
+{
+    if (m_pos > recordCount())
+        return false;
+    ++m_pos;
+    return m_pos <= recordCount();
+}
+
+bool RecordFile::positionCursor()
+{
+    if (!hasCurrent())
+        return false;
+    const qint64 target = m_rowids[size_t(m_pos - 1)];
+    if (m_cursorRid == target)
+        return true;
+    // The next row of an open cursor is the next record: step instead of seeking.
+    if (m_cursorRid >= 0 && m_pos >= 2 && m_rowids[size_t(m_pos - 2)] == m_cursorRid) {
+        if (m_cursor.step() == SQLITE_ROW && m_cursor.columnInt(0) == target) {
+            m_cursorRid = target;
+            return true;
+        }
+    }
+    m_cursor.reset();
+    m_cursor.bindInt(1, target);
+    if (m_cursor.step() == SQLITE_ROW && m_cursor.columnInt(0) == target) {
+        m_cursorRid = target;
+        return true;
+    }
+    invalidateCursor();
+    return fail(u"record row missing"_s);
+}
+
+QVariant RecordFile::emptyValue(FieldType type)
+{
+    switch (type) {
+    case FieldType::Integer: return 0;
+    case FieldType::Logical: return false;
+    case FieldType::Text:
+    case FieldType::Memo: return QString();
+    case FieldType::DateTime: return QDateTime();
+    case FieldType::Bytes: return QByteArray();
+    }
+    return {};
+}
+
+QVariant RecordFile::fromColumn(const FieldDef &def, const SqlStatement &stmt, int col) const
+{
+    switch (def.type) {
+    case FieldType::Integer: return int(stmt.columnInt(col));
+    case FieldType::Logical: return stmt.columnInt(col) != 0;
+    case FieldType::Text:
+    case FieldType::Memo: return stmt.columnText(col);
+    case FieldType::DateTime:
+        return stmt.columnIsNull(col) ? QDateTime() : QDateTime::fromString(stmt.columnText(col), DateFormat);
+    case FieldType::Bytes: return stmt.columnBlob(col);
+    }
+    return {};
+}
+
+QVariant RecordFile::read(int field)
+{
+    if (field < 0 || field >= m_fields.size())
+        return {};
+    const FieldDef &def = m_fields.at(field);
+    if (!hasCurrent())
+        return emptyValue(def.type);
+    const int col = m_columnOf[size_t(field)];
+    if (col >= 0) {
+        if (!positionCursor())
+            return emptyValue(def.type);
+        return fromColumn(def, m_cursor, col);
+    }
+    SqlStatement &s = m_largeReads[size_t(field)];
+    if (!s.isValid())
+        s = SqlStatement(m_db, "SELECT v FROM " + largeTableFor(field) + " WHERE rid = ?1", true);
+    s.bindInt(1, m_rowids[size_t(m_pos - 1)]);
+    QVariant value = s.step() == SQLITE_ROW ? fromColumn(def, s, 0) : emptyValue(def.type);
+    s.reset();
+    return value;
+}
+
+QVariant RecordFile::convertForStorage(const FieldDef &def, const QVariant &value, bool *ok) const
+{
+    *ok = true;
+    switch (def.type) {
+    case FieldType::Integer: {
+        if (value.typeId() == QMetaType::Bool)
+            return int(value.toBool());
+        const double d = value.toDouble(ok);
+        if (!*ok || !std::isfinite(d) || d > std::numeric_limits<qint32>::max() || d < std::numeric_limits<qint32>::min()) {
+            *ok = false;
+            return {};
+        }
+        return qint32(d);
+    }
+    case FieldType::Logical: return value.toBool() ? 1 : 0;
+    case FieldType::Text: return Gbk::truncateToBytes(value.toString(), def.length);
+    case FieldType::Memo: return value.toString();
+    case FieldType::DateTime: {
+        const QDateTime dt = value.toDateTime();
+        return dt.isValid() ? QVariant(dt.toString(DateFormat)) : QVariant();
+    }
+    case FieldType::Bytes: return value.toByteArray();
+    }
+    *ok = false;
+    return {};
+}
+
+bool RecordFile::bindValue(SqlStatement &stmt, int index, const FieldDef &def, const QVariant &stored) const
+{
+    switch (def.type) {
+    case FieldType::Integer:
+    case FieldType::Logical: stmt.bindInt(index, stored.toLongLong()); break;
+    case FieldType::Text:
+    case FieldType::Memo: stmt.bindText(index, stored.toString()); break;
+    case FieldType::DateTime:
+        if (stored.isNull())
+            stmt.bindNull(index);
+        else
+            stmt.bindText(index, stored.toString());
+        break;
+    case FieldType::Bytes: stmt.bindBlob(index, stored.toByteArray()); break;
+    }
+    return true;
+}
+
+bool RecordFile::write(int field, const QVariant &value)
+{
+    if (field < 0 || field >= m_fields.size())
+        return fail(u"no such field"_s);
+    if (!hasCurrent())
+        return fail(u"no current record"_s);
+    const FieldDef &def = m_fields.at(field);
+    bool ok = false;
+    const QVariant stored = convertForStorage(def, value, &ok);
+    if (!ok)
+        return fail(u"value does not fit the field"_s);
+    const qint64 rid = m_rowids[size_t(m_pos - 1)];
+    invalidateCursor();
+    SqlStatement &s = m_updates[size_t(field)];
+    if (m_columnOf[size_t(field)] >= 0) {
+        if (!s.isValid())
+            s = SqlStatement(m_db, "UPDATE records SET " + columnFor(field) + " = ?1 WHERE rid = ?2", true);
+        bindValue(s, 1, def, stored);
+        s.bindInt(2, rid);
+        return s.exec() || fail(sqliteError(m_db));
+    }
+    // An empty large value is no row at all.
+    const bool empty = def.type == FieldType::Bytes ? stored.toByteArray().isEmpty() : stored.toString().isEmpty();
+    const QByteArray sql = empty ? QByteArray("DELETE FROM " + largeTableFor(field) + " WHERE rid = ?1")
+                                 : QByteArray("INSERT OR REPLACE INTO " + largeTableFor(field) + "(rid, v) VALUES(?1, ?2)");
+    SqlStatement change(m_db, sql);
+    change.bindInt(1, rid);
+    if (!empty)
+        bindValue(change, 2, def, stored);
+    return change.exec() || fail(sqliteError(m_db));
+}
+
+bool RecordFile::addBlankRecord()
+{
+    invalidateCursor();
+    if (!m_insertBlank.exec())
+        return fail(sqliteError(m_db));
+    const qint64 rid = sqlite3_last_insert_rowid(m_db);
+    if (!m_rowids.empty() && rid <= m_rowids.back()) {
+        // Never happens with row ids allocated as max + 1; a record out of file
+        // order would break every record number after it.
+        return fail(u"row id out of order"_s);
+    }
+    m_rowids.push_back(rid);
+    m_pos = recordCount();
+    return true;
+}
+
+bool RecordFile::appendValues(const QList<QVariant> &values)
+{
+    invalidateCursor();
+    QByteArray cols = "INSERT INTO records(rid";
+    QByteArray params = ") VALUES(?1";
+    QList<int> small;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_columnOf[size_t(i)] >= 0 && i < values.size() && values.at(i).isValid()) {
+            small.append(i);
+            cols += ", " + columnFor(i);
+            params += ", ?" + QByteArray::number(small.size() + 1);
+        }
+    }
+    const qint64 rid = m_rowids.empty() ? 1 : m_rowids.back() + 1;
+    SqlStatement insert(m_db, cols + params + ")");
+    insert.bindInt(1, rid);
+    for (int k = 0; k < small.size(); ++k) {
+        bool ok = false;
+        const FieldDef &def = m_fields.at(small.at(k));
+        const QVariant stored = convertForStorage(def, values.at(small.at(k)), &ok);
+        if (!ok)
+            return fail(u"value does not fit the field"_s);
+        bindValue(insert, k + 2, def, stored);
+    }
+    if (!insert.exec())
+        return fail(sqliteError(m_db));
+    m_rowids.push_back(rid);
+    m_pos = recordCount();
+    for (int i = 0; i < m_fields.size() && i < values.size(); ++i) {
+        if (m_columnOf[size_t(i)] < 0 && values.at(i).isValid() && !write(i, values.at(i)))
+            return false;
+    }
+    return true;
+}
+
+QByteArray RecordFile::columnName(int field) const
+{
+    return columnFor(field);
+}
+
+int RecordFile::numberOf(qint64 rowid) const
+{
+    const auto it = std::lower_bound(m_rowids.begin(), m_rowids.end(), rowid);
+    return it != m_rowids.end() && *it == rowid ? int(it - m_rowids.begin()) + 1 : 0;
+}
+
+bool RecordFile::isSqlOnly(const Condition &condition) const
+{
+    if (condition.predicate())
+        return false;
+    return std::none_of(condition.clauses().begin(), condition.clauses().end(), [this](const Condition::Clause &c) {
+        const int f = fieldIndex(c.field);
+        return f >= 0 && isLargeField(m_fields.at(f).type);
+    });
+}
+
+SqlStatement RecordFile::prepareWhere(const QByteArray &head, const Condition &condition, qint64 fromRowid,
+                                      const QByteArray &tail, const QList<QVariant> &tailBinds)
+{
+    QByteArray sql = head + " WHERE 1";
+    QList<QVariant> binds;
+    auto bind = [&](const QVariant &v) -> QByteArray {
+        binds.append(v);
+        return "?" + QByteArray::number(binds.size());
+    };
+    // Without a lower bound the planner is free to answer from a field's index.
+    if (fromRowid > std::numeric_limits<qint64>::min())
+        sql += " AND rid >= " + bind(fromRowid);
+    for (const Condition::Clause &c : condition.clauses()) {
+        const int field = fieldIndex(c.field);
+        if (field < 0) {
+            fail(u"no such field: "_s + c.field);
+            return {};
+        }
+        const FieldDef &def = m_fields.at(field);
+        if (isLargeField(def.type))
+            continue; // tested in C++ by predicateHolds
+        const QByteArray col = columnFor(field);
+        if (isNumericField(def.type)) {
+            bool ok = false;
+            const double v = c.value.typeId() == QMetaType::Bool ? double(c.value.toBool()) : c.value.toDouble(&ok);
+            if (!ok && c.value.typeId() != QMetaType::Bool) {
+                fail(u"not a number: "_s + c.field);
+                return {};
+            }
+            switch (c.op) {
+            case Condition::Op::Equal: sql += " AND " + col + " BETWEEN " + bind(v - Tolerance) + " AND " + bind(v + Tolerance); break;
+            case Condition::Op::NotEqual: sql += " AND " + col + " NOT BETWEEN " + bind(v - Tolerance) + " AND " + bind(v + Tolerance); break;
+            case Condition::Op::Less: sql += " AND " + col + " < " + bind(v - Tolerance); break;
+            case Condition::Op::LessOrEqual: sql += " AND " + col + " <= " + bind(v + Tolerance); break;
+            case Condition::Op::Greater: sql += " AND " + col + " > " + bind(v + Tolerance); break;
+            case Condition::Op::GreaterOrEqual: sql += " AND " + col + " >= " + bind(v - Tolerance); break;
+            default: fail(u"text test on a number field"_s); return {};
+            }
+            continue;
+        }
+        const QString text = def.type == FieldType::DateTime ? c.value.toDateTime().toString(DateFormat) : c.value.toString();
+        switch (c.op) {
+        case Condition::Op::Equal: sql += " AND " + col + " = " + bind(text); break;
+        case Condition::Op::NotEqual: sql += " AND " + col + " <> " + bind(text); break;
+        case Condition::Op::Less: sql += " AND " + col + " < " + bind(text); break;
+        case Condition::Op::LessOrEqual: sql += " AND " + col + " <= " + bind(text); break;
+        case Condition::Op::Greater: sql += " AND " + col + " > " + bind(text); break;
+        case Condition::Op::GreaterOrEqual: sql += " AND " + col + " >= " + bind(text); break;
+        case Condition::Op::StartsWith: sql += " AND instr(" + col + ", " + bind(text) + ") = 1"; break;
+        case Condition::Op::Contains: sql += " AND instr(" + col + ", " + bind(text) + ") > 0"; break;
+        }
+    }
+    QByteArray end = tail;
+    for (const QVariant &v : tailBinds) {
+        const auto at = end.indexOf('?');
+        if (at >= 0)
+            end.replace(at, 1, bind(v));
+    }
+    SqlStatement s(m_db, sql + " " + end);
+    if (!s.isValid()) {
+        fail(sqliteError(m_db));
+        return {};
+    }
+    for (int i = 0; i < binds.size(); ++i)
+        s.bindVariant(i + 1, binds.at(i));
+    return s;
+}
+
+bool RecordFile::candidates(const Condition &condition, qint64 fromRowid, int limit, std::vector<qint64> *out)
+{
+    QByteArray tail = "ORDER BY rid";
+    if (limit > 0)
+        tail += " LIMIT " + QByteArray::number(limit);
+    SqlStatement s = prepareWhere("SELECT rid FROM records", condition, fromRowid, tail);
+    if (!s.isValid())
+        return false;
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW)
+        out->push_back(s.columnInt(0));
+    return rc == SQLITE_DONE || fail(sqliteError(m_db));
+}
+
+bool RecordFile::predicateHolds(const Condition &condition, qint64 rowid, RecordEngine &engine)
+{
+    bool needsCheck = bool(condition.predicate());
+    for (const Condition::Clause &c : condition.clauses()) {
+        const int field = fieldIndex(c.field);
+        if (field >= 0 && isLargeField(m_fields.at(field).type))
+            needsCheck = true;
+    }
+    if (!needsCheck)
+        return true;
+    const int number = numberOf(rowid);
+    if (number == 0 || !goTo(number))
+        return false;
+    for (const Condition::Clause &c : condition.clauses()) {
+        const int field = fieldIndex(c.field);
+        if (field < 0 || !isLargeField(m_fields.at(field).type))
+            continue;
+        if (m_fields.at(field).type == FieldType::Bytes) {
+            const bool eq = read(field).toByteArray() == c.value.toByteArray();
+            if (c.op == Condition::Op::NotEqual ? eq : !eq)
+                return false;
+        } else if (!textMatches(read(field).toString(), c.op, c.value.toString())) {
+            return false;
+        }
+    }
+    return !condition.predicate() || condition.predicate()(engine);
+}
+
+bool RecordFile::find(const Condition &condition, RecordEngine &engine)
+{
+    if (!hasCurrent())
+        return false;
+    const int start = m_pos;
+    const qint64 from = m_rowids[size_t(m_pos - 1)];
+    const bool sqlOnly = isSqlOnly(condition);
+    std::vector<qint64> rows;
+    if (!candidates(condition, from, sqlOnly ? 1 : 0, &rows)) {
+        m_pos = start;
+        return false;
+    }
+    for (qint64 rid : rows) {
+        if (predicateHolds(condition, rid, engine)) {
+            m_pos = numberOf(rid);
+            return m_pos > 0 || (m_pos = start, false);
+        }
+    }
+    m_pos = start;
+    return false;
+}
+
+double RecordFile::extreme(bool maximum, int field, const Condition &condition, RecordEngine &engine)
+{
+    if (field < 0 || field >= m_fields.size() || !isNumericField(m_fields.at(field).type)) {
+        fail(u"not a number field"_s);
+        return 0;
+    }
+    const int start = m_pos;
+    constexpr qint64 NoBound = std::numeric_limits<qint64>::min();
+    if (isSqlOnly(condition)) {
+        const QByteArray col = columnFor(field);
+        SqlStatement agg = prepareWhere("SELECT " + QByteArray(maximum ? "max(" : "min(") + col + ") FROM records", condition, NoBound, {});
+        if (!agg.isValid() || agg.step() != SQLITE_ROW || agg.columnIsNull(0))
+            return 0;
+        const qint64 value = agg.columnInt(0);
+        SqlStatement first = prepareWhere("SELECT rid FROM records", condition, NoBound,
+                                          "AND " + col + " = ? ORDER BY rid LIMIT 1", {value});
+        if (!first.isValid() || first.step() != SQLITE_ROW)
+            return 0;
+        const int number = numberOf(first.columnInt(0));
+        if (number == 0)
+            return 0;
+        m_pos = number;
+        return double(value);
+    }
+    std::vector<qint64> rows;
+    if (!candidates(condition, NoBound, 0, &rows))
+        return 0;
+    bool found = false;
+    double best = 0;
+    qint64 bestRid = 0;
+    for (qint64 rid : rows) {
+        if (!predicateHolds(condition, rid, engine))
+            continue;
+        if (!goTo(numberOf(rid)))
+            continue;
+        const double v = read(field).toDouble();
+        if (!found || (maximum ? v > best : v < best)) {
+            found = true;
+            best = v;
+            bestRid = rid;
+        }
+    }
+    if (!found) {
+        m_pos = start;
+        return 0;
+    }
+    m_pos = numberOf(bestRid);
+    return best;
+}
+
+int RecordFile::count(const Condition &condition, RecordEngine &engine)
+{
+    if (isSqlOnly(condition)) {
+        SqlStatement agg = prepareWhere("SELECT count(*) FROM records", condition, std::numeric_limits<qint64>::min(), {});
+        return agg.isValid() && agg.step() == SQLITE_ROW ? int(agg.columnInt(0)) : 0;
+    }
+    const int start = m_pos;
+    std::vector<qint64> rows;
+    if (!candidates(condition, std::numeric_limits<qint64>::min(), 0, &rows))
+        return 0;
+    int n = 0;
+    for (qint64 rid : rows) {
+        if (predicateHolds(condition, rid, engine))
+            ++n;
+    }
+    m_pos = start;
+    return n;
+}
+
+bool RecordFile::markDeleted(const Condition &condition, RecordEngine &engine)
+{
+    if (isSqlOnly(condition)) {
+        invalidateCursor();
+        SqlStatement mark = prepareWhere("UPDATE records SET del = 1", condition, std::numeric_limits<qint64>::min(), {});
+        return mark.isValid() && (mark.exec() || fail(sqliteError(m_db)));
+    }
+    const int start = m_pos;
+    std::vector<qint64> rows;
+    if (!candidates(condition, std::numeric_limits<qint64>::min(), 0, &rows))
+        return false;
+    std::vector<qint64> marked;
+    for (qint64 rid : rows) {
+        if (predicateHolds(condition, rid, engine))
+            marked.push_back(rid);
+    }
+    m_pos = start;
+    invalidateCursor();
+    return withSavepoint([&] {
+        SqlStatement mark(m_db, "UPDATE records SET del = 1 WHERE rid = ?1");
+        for (qint64 rid : marked) {
+            mark.bindInt(1, rid);
+            if (!mark.exec())
+                return fail(sqliteError(m_db));
+        }
+        return true;
+    });
+}
+
+bool RecordFile::purgeDeleted()
+{
+    invalidateCursor();
+    std::vector<qint64> gone;
+    {
+        SqlStatement s(m_db, "SELECT rid FROM records WHERE del <> 0");
+        while (s.step() == SQLITE_ROW)
+            gone.push_back(s.columnInt(0));
+    }
+    if (gone.empty())
+        return true;
+    const bool ok = withSavepoint([&] {
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (m_columnOf[size_t(i)] < 0
+                && !exec("DELETE FROM " + largeTableFor(i) + " WHERE rid IN (SELECT rid FROM records WHERE del <> 0)"))
+                return false;
+        }
+        return exec("DELETE FROM records WHERE del <> 0");
+    });
+    if (!ok)
+        return false;
+    std::sort(gone.begin(), gone.end());
+    std::erase_if(m_rowids, [&](qint64 rid) { return std::binary_search(gone.begin(), gone.end(), rid); });
+    m_pos = 1;
+    return true;
+}
+
+bool RecordFile::renameField(int field, const QString &newName)
+{
+    if (field < 0 || field >= m_fields.size())
+        return fail(u"no such field"_s);
+    FieldList renamed = m_fields;
+    renamed[field].name = newName;
+    if (const QString bad = validateFields(renamed); !bad.isEmpty())
+        return fail(bad);
+    SqlStatement s(m_db, "UPDATE fields SET name = ?1 WHERE no = ?2");
+    s.bindText(1, newName);
+    s.bindInt(2, field + 1);
+    if (!s.exec())
+        return fail(sqliteError(m_db));
+    m_fieldByName.remove(m_fields.at(field).name.toCaseFolded());
+    m_fields[field].name = newName;
+    m_fieldByName.insert(newName.toCaseFolded(), field);
+    return true;
+}
+
+bool RecordFile::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+bool RecordFile::beginTransaction()
+{
+    if (inTransaction())
+        return fail(u"a transaction is already open"_s);
+    invalidateCursor();
+    return exec("BEGIN IMMEDIATE");
+}
+
+bool RecordFile::commit()
+{
+    invalidateCursor();
+    if (exec("COMMIT"))
+        return true;
+    // A commit that failed (disk full) leaves nothing half-written: undo it all.
+    const QString error = m_error;
+    rollback();
+    m_error = error;
+    return false;
+}
+
+bool RecordFile::rollback()
+{
+    invalidateCursor();
+    const bool ok = !inTransaction() || exec("ROLLBACK");
+    reload();
+    return ok;
+}
+
+void RecordFile::reload()
+{
+    // Appends, purges and renames of the undone transaction are in memory too.
+    const int pos = m_pos;
+    const FieldList before = m_fields;
+    loadFields();
+    loadRowids();
+    if (m_fields != before)
+        prepareStatements();
+    m_pos = (pos >= 1 && pos <= recordCount() + 1) ? pos : 1;
+}
+
+bool RecordFile::withSavepoint(const std::function<bool()> &work)
+{
+    const QByteArray name = "sp" + QByteArray::number(++m_savepointDepth);
+    if (!exec("SAVEPOINT " + name)) {
+        --m_savepointDepth;
+        return false;
+    }
+    const bool ok = work();
+    if (ok && exec("RELEASE " + name)) {
+        --m_savepointDepth;
+        return true;
+    }
+    const QString error = m_error;
+    exec("ROLLBACK TO " + name);
+    exec("RELEASE " + name);
+    --m_savepointDepth;
+    if (!inTransaction())
+        reload();
+    m_error = error;
+    return false;
+}
+
+bool RecordFile::exec(const QByteArray &sql)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    m_error = message ? QString::fromUtf8(message) : sqliteError(m_db);
+    sqlite3_free(message);
+    return false;
+}
+
+bool RecordFile::fail(const QString &message)
+{
+    m_error = message;
+    return false;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A prepared SQLite statement that finalizes itself. Values only ever enter
+// through bind(); the SQL text is fixed by the caller's code.
+class SqlStatement {
+public:
+    SqlStatement() = default;
+    SqlStatement(sqlite3 *db, const QByteArray &sql, bool persistent = false);
+    ~SqlStatement();
+    SqlStatement(SqlStatement &&other) noexcept;
+    SqlStatement &operator=(SqlStatement &&other) noexcept;
+    SqlStatement(const SqlStatement &) = delete;
+    SqlStatement &operator=(const SqlStatement &) = delete;
+
+    bool isValid() const { return m_stmt != nullptr; }
+    sqlite3_stmt *handle() const { return m_stmt; }
+
+    // 1-based, as SQLite counts parameters.
+    void bindInt(int index, qint64 value);
+    void bindDouble(int index, double value);
+    void bindText(int index, const QString &value);
+    void bindBlob(int index, const QByteArray &value);
+    void bindNull(int index);
+    void bindVariant(int index, const QVariant &value);
+
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int step();
+    // Runs to completion; true when it finished without error.
+    bool exec();
+    void reset();
+
+    qint64 columnInt(int col) const;
+    double columnDouble(int col) const;
+    QString columnText(int col) const;
+    QByteArray columnBlob(int col) const;
+    bool columnIsNull(int col) const;
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+};
