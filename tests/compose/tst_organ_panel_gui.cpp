@@ -74,7 +74,14 @@ void OrganPanelGuiTest::organBoxesStandAtTheirPlaces()
         auto *box = named<QCheckBox>(&window, organ.checkBoxName);
         QCOMPARE(box->text(), organ.caption);
         QCOMPARE(box->parentWidget(), tabs->page(organ.page));
-        QCOMPARE(box->geometry(), organ.boxGeometry());
+        // Long captions may widen their box into the gap before the next column.
+        QCOMPARE(box->pos(), organ.boxGeometry().topLeft());
+        QCOMPARE(box->height(), 24);
+        QVERIFY(box->width() >= 48 && box->width() <= 60);
+        QVERIFY(box->geometry().right() < tabs->width());
+        // Every caption but the one at the page's right edge is shown whole.
+        if (box->geometry().right() < tabs->width() - 1)
+            QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(organ.caption));
         QCOMPARE(box->property("organNumber").toString(), QString::number(organ.number));
         QVERIFY(!box->isChecked());
         QCOMPARE(captionColour(box), QColor(0, 0, 0));
