@@ -112,7 +112,7 @@ void OrganPanel::createOrganBoxes()
     for (const Organ &organ : OrganCatalogue::organs()) {
         auto *box = new OrganCheckBox(organ.caption, m_organTabs->page(organ.page));
         box->setObjectName(organ.checkBoxName);
-        box->setProperty("organNumber", QString::number(organ.number));
+        box->setProperty("tag", QString::number(organ.number));
         box->setGeometry(organ.boxGeometry());
         fitCaption(box, m_organTabs->width());
         box->show();

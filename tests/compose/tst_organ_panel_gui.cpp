@@ -82,7 +82,7 @@ void OrganPanelGuiTest::organBoxesStandAtTheirPlaces()
         // Every caption but the one at the page's right edge is shown whole.
         if (box->geometry().right() < tabs->width() - 1)
             QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(organ.caption));
-        QCOMPARE(box->property("organNumber").toString(), QString::number(organ.number));
+        QCOMPARE(box->property("tag").toString(), QString::number(organ.number));
         QVERIFY(!box->isChecked());
         QCOMPARE(captionColour(box), QColor(0, 0, 0));
     }
