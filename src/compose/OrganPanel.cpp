@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QListWidget>
@@ -39,21 +40,19 @@ QString toBoxText(QString text)
     return text.replace(u"\r\n"_s, u"\n"_s);
 }
 
-// The organ captions are drawn a little smaller than the page's text so that
-// three characters fit the small boxes; a longer caption widens its box into
-// the gap before the next column instead of being cut off.
+// A caption longer than its small box widens the box into the gap before the
+// next column instead of being cut off.
 void fitCaption(QCheckBox *box, int pageWidth)
 {
     constexpr int columnPitch = 63;
     QFont font = box->font();
-    font.setPixelSize(11);
-    box->setFont(font);
     const int needed = box->sizeHint().width();
     if (needed > box->width())
         box->resize(std::min({needed, columnPitch - 3, pageWidth - box->x()}), box->height());
     // At the page's right edge there is no gap to grow into.
-    while (box->sizeHint().width() > box->width() && font.pixelSize() > 9) {
-        font.setPixelSize(font.pixelSize() - 1);
+    int size = QFontInfo(font).pixelSize();
+    while (box->sizeHint().width() > box->width() && size > 9) {
+        font.setPixelSize(--size);
         box->setFont(font);
     }
 }
@@ -107,8 +106,6 @@ OrganPanel::OrganPanel(QWidget *window)
 
 void OrganPanel::createOrganBoxes()
 {
-    for (int page = 0; page < m_organTabs->count(); ++page)
-        m_organTabs->page(page)->setStyleSheet(u"QCheckBox { spacing: 2px; }"_s);
     for (const Organ &organ : OrganCatalogue::organs()) {
         auto *box = new OrganCheckBox(organ.caption, m_organTabs->page(organ.page));
         box->setObjectName(organ.checkBoxName);
