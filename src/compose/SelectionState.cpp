@@ -127,9 +127,18 @@ void SelectionState::setOrgan(int organ, bool ticked, const QString &codes)
 {
     if (!valid(organ))
         return;
-    setTicked(organ, ticked);
-    m_codes.setText(organ, codes);
     const Organ *entry = OrganCatalogue::organ(organ);
+    // Keep what the panel guarantees: codes of the organ's own list only, each
+    // once, in the order given. A stray code would otherwise read as a finding
+    // without a phrase (胰腺 "not shown") or split a pair that is the same.
+    QString listed;
+    for (QChar code : codes) {
+        const int position = CodeAlphabet::positionOf(code);
+        if (position >= 1 && position <= entry->diseases.size() && !listed.contains(code))
+            listed.append(code);
+    }
+    setTicked(organ, ticked);
+    m_codes.setText(organ, listed);
     if (entry->rule == LeftClickRule::Effusion)
         setColour(organ, ticked ? CaptionColour::Blue : CaptionColour::Black);
     else

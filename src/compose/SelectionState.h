@@ -47,7 +47,8 @@ public:
     bool turnToPage(int page);
 
     // Sets an organ's ticked state and codes directly, without any rule;
-    // for composing from a prepared selection.
+    // for composing from a prepared selection. Codes outside the organ's list
+    // and repeats are dropped.
     void setOrgan(int organ, bool ticked, const QString &codes);
 
 private:

@@ -164,6 +164,8 @@ void FindingsTest::compose_data()
     QTest::newRow("left breast alone") << u"左乳房"_s << QStringList{u"N:left-breast-alone"_s, u"CLOSE"_s};
     QTest::newRow("adnexa normal") << u"右附件 左附件"_s << QStringList{u"N:adnexa-both"_s, u"CLOSE"_s};
     QTest::newRow("ovulation asks for no closing") << u"测排卵"_s << QStringList{u"N:ovulation"_s};
+    QTest::newRow("a code on an organ without a list is ignored")
+        << u"测排卵:a"_s << QStringList{u"N:ovulation"_s};
     QTest::newRow("anatomical order")
         << u"膀胱 肝脏 胃 甲状腺 脾脏 胰腺 胆囊 前列腺 肠 子宫"_s
         << QStringList{u"N:thyroid"_s, u"N:stomach"_s, u"N:liver"_s, u"N:gallbladder"_s,

@@ -200,6 +200,10 @@ void ImpressionTest::compose_data()
         << u"膀胱:j 前列腺:e"_s << u"膀胱无尿未显示，前列腺未显示。"_s;
     QTest::newRow("liver with only dilated ducts writes no empty line")
         << u"肝脏:j 胆囊"_s << u"胆未见明显异常声像。"_s;
+    QTest::newRow("codes outside the organ's list count as none")
+        << u"胰腺:zε 肝脏"_s << u"肝胰未见明显异常声像。"_s;
+    QTest::newRow("a code given twice counts once")
+        << u"右肾:ee 左肾:e"_s << u"1、双肾结石。\r\n2、双输尿管未见明显异常声像。"_s;
     QTest::newRow("ovulation after the composition")
         << u"测排卵 肝脏"_s << u"肝未见明显异常声像。月经第天监测卵泡，侧卵巢见优势卵泡。"_s;
 }
