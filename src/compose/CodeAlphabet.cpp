@@ -1,7 +1,5 @@
 #include "CodeAlphabet.h"
 
-#include <QStringView>
-
 namespace CodeAlphabet {
 
 namespace {
@@ -22,6 +20,20 @@ int positionOf(QChar code)
 {
     const auto index = alphabet.indexOf(code);
     return index < 0 ? 0 : static_cast<int>(index) + 1;
+}
+
+bool holdsAny(QStringView codes, QStringView wanted)
+{
+    for (QChar code : wanted) {
+        if (codes.contains(code))
+            return true;
+    }
+    return false;
+}
+
+bool ruleApplies(QStringView codes, QStringView anyOf, QStringView noneOf)
+{
+    return (anyOf.isEmpty() || holdsAny(codes, anyOf)) && !holdsAny(codes, noneOf);
 }
 
 } // namespace CodeAlphabet

@@ -1,25 +1,16 @@
 #include "FindingsBuilder.h"
 
+#include "CodeAlphabet.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-bool holdsAny(QStringView codes, QStringView wanted)
-{
-    for (QChar code : wanted) {
-        if (codes.contains(code))
-            return true;
-    }
-    return false;
-}
-
 bool applies(const BuilderCondition &when, QStringView codes, const QList<QString> &texts)
 {
-    if (!when.anyOf.isEmpty() && !holdsAny(codes, when.anyOf))
-        return false;
-    if (holdsAny(codes, when.noneOf))
+    if (!CodeAlphabet::ruleApplies(codes, when.anyOf, when.noneOf))
         return false;
     if (when.emptySlot >= 0 && !texts.at(when.emptySlot).isEmpty())
         return false;

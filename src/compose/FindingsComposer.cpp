@@ -36,6 +36,9 @@ private:
         return FindingsBuilderTable::build(organ, codes(organ), side);
     }
 
+    // One side of a pair: its normal sentence, or its builder's text with
+    // the side word; `reports` gathers the builder's CDFI answer.
+    QString side(int organ, const QString &word, N::Name normal, bool &reports) const;
     void fetus();
     void single(int organ, N::Name normal, Closing closing, Cdfi cdfi,
                 const QString &afterBuilderText = {}, const QString &closesNotWhen = {});
@@ -139,31 +142,38 @@ void Composition::single(int organ, N::Name normal, Closing closing, Cdfi cdfi,
           closes && (closesNotWhen.isEmpty() || result->text != closesNotWhen), reports);
 }
 
+QString Composition::side(int organ, const QString &word, N::Name normal, bool &reports) const
+{
+    if (!hasCodes(organ))
+        return N::text(normal);
+    const auto result = build(organ, word);
+    if (!result)
+        return QString();
+    reports = reports || result->cdfiReported;
+    return result->text;
+}
+
 void Composition::eyes()
 {
     const bool right = ticked(RightEye);
     const bool left = ticked(LeftEye);
     if (!right && !left)
         return;
-    auto side = [this](int organ, const QString &word, N::Name normal) -> QString {
-        if (!hasCodes(organ))
-            return N::text(normal);
-        const auto result = build(organ, word);
-        return result ? result->text : QString();
-    };
+    // The eye sentences always count as reporting CDFI.
+    bool reports = true;
     QString text;
     if (right && left) {
         if (!hasCodes(RightEye) && !hasCodes(LeftEye))
             text = N::text(N::EyesBoth);
         else
-            text = side(RightEye, u"右"_s, N::RightEyeInPair)
-                   + side(LeftEye, u"左"_s, N::LeftEyeInPair);
+            text = side(RightEye, u"右"_s, N::RightEyeInPair, reports)
+                   + side(LeftEye, u"左"_s, N::LeftEyeInPair, reports);
     } else if (right) {
-        text = side(RightEye, u"右"_s, N::RightEyeAlone);
+        text = side(RightEye, u"右"_s, N::RightEyeAlone, reports);
     } else {
-        text = side(LeftEye, u"左"_s, N::LeftEyeAlone);
+        text = side(LeftEye, u"左"_s, N::LeftEyeAlone, reports);
     }
-    write(text, true, true);
+    write(text, true, reports);
 }
 
 void Composition::breasts()
@@ -209,21 +219,12 @@ void Composition::kidneys()
     if (!right && !left)
         return;
     bool reports = false;
-    auto side = [&](int organ, const QString &word, N::Name normal) -> QString {
-        if (!hasCodes(organ))
-            return N::text(normal);
-        const auto result = build(organ, word);
-        if (!result)
-            return QString();
-        reports = reports || result->cdfiReported;
-        return result->text;
-    };
     QString text;
     if (right && left && !hasCodes(RightKidney) && !hasCodes(LeftKidney))
         text = N::text(N::KidneysBoth);
     else
-        text = (right ? side(RightKidney, u"右"_s, N::RightKidney) : QString())
-               + (left ? side(LeftKidney, u"左"_s, N::LeftKidney) : QString());
+        text = (right ? side(RightKidney, u"右"_s, N::RightKidney, reports) : QString())
+               + (left ? side(LeftKidney, u"左"_s, N::LeftKidney, reports) : QString());
     write(text, true, reports);
 }
 
@@ -234,15 +235,6 @@ void Composition::testes()
     if (!right && !left)
         return;
     bool reports = false;
-    auto side = [&](int organ, const QString &word, N::Name normal) -> QString {
-        if (!hasCodes(organ))
-            return N::text(normal);
-        const auto result = build(organ, word);
-        if (!result)
-            return QString();
-        reports = reports || result->cdfiReported;
-        return result->text;
-    };
     QString text;
     const bool rightCodes = hasCodes(RightTestis);
     const bool leftCodes = hasCodes(LeftTestis);
@@ -250,10 +242,10 @@ void Composition::testes()
         text = N::text(N::TestesBoth);
     else if (right && left && rightCodes && leftCodes && codes(RightTestis) == codes(LeftTestis))
         // Same diseases ticked in the same order on both sides: one "双" text.
-        text = side(RightTestis, u"双"_s, N::RightTestis);
+        text = side(RightTestis, u"双"_s, N::RightTestis, reports);
     else
-        text = (right ? side(RightTestis, u"右"_s, N::RightTestis) : QString())
-               + (left ? side(LeftTestis, u"左"_s, N::LeftTestis) : QString());
+        text = (right ? side(RightTestis, u"右"_s, N::RightTestis, reports) : QString())
+               + (left ? side(LeftTestis, u"左"_s, N::LeftTestis, reports) : QString());
     write(text, true, reports);
 }
 

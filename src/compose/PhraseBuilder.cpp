@@ -1,17 +1,11 @@
 #include "PhraseBuilder.h"
 
+#include "CodeAlphabet.h"
+
 using namespace Qt::StringLiterals;
+using CodeAlphabet::holdsAny;
 
 namespace {
-
-bool holdsAny(QStringView codes, QStringView wanted)
-{
-    for (QChar code : wanted) {
-        if (codes.contains(code))
-            return true;
-    }
-    return false;
-}
 
 void join(QString &text, const QString &joiner, const QString &phrase)
 {
@@ -32,9 +26,7 @@ PhraseResult build(const PhraseSpec &spec, QStringView codes, QStringView prefix
     bool whole = false;
     QString wholeText;
     for (const PhraseStep &step : spec.steps) {
-        if (!step.anyOf.isEmpty() && !holdsAny(codes, step.anyOf))
-            continue;
-        if (holdsAny(codes, step.noneOf))
+        if (!CodeAlphabet::ruleApplies(codes, step.anyOf, step.noneOf))
             continue;
         switch (step.kind) {
         case PhraseStep::Add:

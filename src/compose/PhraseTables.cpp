@@ -33,12 +33,18 @@ PhraseSpec list(const QString &name, const QList<std::pair<QString, QString>> &e
     return spec;
 }
 
-// The early-pregnancy lists share their uterine findings.
-QList<PhraseStep> uterineFindingsOfEarlyPregnancy()
+// The early-pregnancy lists always find something and start with the same
+// uterine findings.
+PhraseSpec earlyPregnancyList(const QString &name)
 {
-    return {add(u"a"_s, u"双子宫"_s), add(u"b"_s, u"双角子宫"_s), add(u"c"_s, u"纵隔子宫"_s),
-            add(u"d"_s, u"子宫浆膜下肌瘤"_s), add(u"e"_s, u"子宫肌壁间肌瘤"_s),
-            add(u"g"_s, u"宫内节育环"_s), add(u"h"_s, u"宫内节育环下移"_s)};
+    PhraseSpec spec;
+    spec.name = name;
+    spec.joiner = u"伴"_s;
+    spec.alwaysFound = true;
+    spec.steps = {add(u"a"_s, u"双子宫"_s), add(u"b"_s, u"双角子宫"_s), add(u"c"_s, u"纵隔子宫"_s),
+                  add(u"d"_s, u"子宫浆膜下肌瘤"_s), add(u"e"_s, u"子宫肌壁间肌瘤"_s),
+                  add(u"g"_s, u"宫内节育环"_s), add(u"h"_s, u"宫内节育环下移"_s)};
+    return spec;
 }
 
 QHash<int, PhraseSpec> buildTables()
@@ -190,21 +196,13 @@ QHash<int, PhraseSpec> buildTables()
     tables[RightAdnexa] = adnexa;
     tables[LeftAdnexa] = adnexa;
 
-    PhraseSpec veryEarly;
-    veryEarly.name = u"早早孕"_s;
-    veryEarly.joiner = u"伴"_s;
-    veryEarly.alwaysFound = true;
-    veryEarly.steps = uterineFindingsOfEarlyPregnancy();
+    PhraseSpec veryEarly = earlyPregnancyList(u"早早孕"_s);
     veryEarly.steps += {add(u"i"_s, u"宫内双孕囊早早孕（双胎？）"_s),
                         add({}, u"宫内早早孕"_s, u"i"_s), add(u"j"_s, u"孕囊旁积液"_s),
                         add(u"f"_s, u"宫颈囊肿"_s), step(PhraseStep::Effusion, u"k"_s)};
     tables[VeryEarlyPregnancy] = veryEarly;
 
-    PhraseSpec early;
-    early.name = u"早孕"_s;
-    early.joiner = u"伴"_s;
-    early.alwaysFound = true;
-    early.steps = uterineFindingsOfEarlyPregnancy();
+    PhraseSpec early = earlyPregnancyList(u"早孕"_s);
     // Exactly one pregnancy phrase: the first that applies.
     const QList<std::pair<QString, QString>> pregnancy = {
         {u"j"_s, u"宫内双孕囊双胎早孕"_s},
