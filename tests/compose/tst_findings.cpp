@@ -4,7 +4,7 @@
 #include "FindingsComposer.h"
 #include "NormalSentences.h"
 #include "OrganCatalogue.h"
-#include "SelectionState.h"
+#include "PreparedSelection.h"
 
 #include <QTest>
 
@@ -13,27 +13,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString closing = u"CDFI：上述脏器未探及异常血流信号。"_s;
-
-int organNumber(const QString &caption)
-{
-    for (const Organ &organ : OrganCatalogue::organs()) {
-        if (organ.caption == caption)
-            return organ.number;
-    }
-    qFatal("no organ %s", qPrintable(caption));
-    return 0;
-}
-
-// "肝脏:ac 胆囊" ticks 肝脏 with the codes "ac" and 胆囊 without codes.
-SelectionState selection(const QString &spec)
-{
-    SelectionState state;
-    for (const QString &item : spec.split(u' ', Qt::SkipEmptyParts)) {
-        const QStringList parts = item.split(u':');
-        state.setOrgan(organNumber(parts.at(0)), true, parts.value(1));
-    }
-    return state;
-}
 
 // Joins expected pieces: "N:liver" is a normal sentence, "CLOSE" the
 // closing statement, "B:右肾:e:右" a builder's text, anything else literal.
@@ -179,7 +158,7 @@ void FindingsTest::compose()
 {
     QFETCH(QString, ticked);
     QFETCH(QStringList, pieces);
-    SelectionState state = selection(ticked);
+    SelectionState state = preparedSelection(ticked);
     if (QByteArray(QTest::currentDataTag()).startsWith("unticked"))
         state.setOrgan(1, false, u"ac"_s);
     QCOMPARE(FindingsComposer::composeFindings(state), expected(pieces));

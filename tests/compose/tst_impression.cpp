@@ -3,38 +3,13 @@
 #include "OrganCatalogue.h"
 #include "OrganNumber.h"
 #include "PhraseTables.h"
-#include "SelectionState.h"
+#include "PreparedSelection.h"
 
 #include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace OrganNumber;
-
-namespace {
-
-int organNumber(const QString &caption)
-{
-    for (const Organ &organ : OrganCatalogue::organs()) {
-        if (organ.caption == caption)
-            return organ.number;
-    }
-    qFatal("no organ %s", qPrintable(caption));
-    return 0;
-}
-
-// "胆囊:e 肝脏" ticks 胆囊 with the code "e" and 肝脏 without codes.
-SelectionState selection(const QString &spec)
-{
-    SelectionState state;
-    for (const QString &item : spec.split(u' ', Qt::SkipEmptyParts)) {
-        const QStringList parts = item.split(u':');
-        state.setOrgan(organNumber(parts.at(0)), true, parts.value(1));
-    }
-    return state;
-}
-
-} // namespace
 
 class ImpressionTest : public QObject
 {
@@ -212,7 +187,7 @@ void ImpressionTest::compose()
 {
     QFETCH(QString, ticked);
     QFETCH(QString, expected);
-    QCOMPARE(ImpressionComposer::composeImpression(selection(ticked)), expected);
+    QCOMPARE(ImpressionComposer::composeImpression(preparedSelection(ticked)), expected);
 }
 
 void ImpressionTest::everyOrganWithEveryCode_data()
@@ -236,7 +211,7 @@ void ImpressionTest::everyOrganWithEveryCode_data()
 void ImpressionTest::everyOrganWithEveryCode()
 {
     QFETCH(QString, ticked);
-    const QString text = ImpressionComposer::composeImpression(selection(ticked));
+    const QString text = ImpressionComposer::composeImpression(preparedSelection(ticked));
     // The liver's dilated ducts alone have no phrase, and a line of "。" is not written.
     QVERIFY(!text.isEmpty() || ticked == u"肝脏:j");
     for (const QString &bad : {u"、。"_s, u"。。"_s})

@@ -1,21 +1,10 @@
-#include "OrganCatalogue.h"
-#include "SelectionState.h"
+#include "PreparedSelection.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-int organNumber(const QString &caption)
-{
-    for (const Organ &organ : OrganCatalogue::organs()) {
-        if (organ.caption == caption)
-            return organ.number;
-    }
-    qFatal("no organ %s", qPrintable(caption));
-    return 0;
-}
 
 // Runs one user event written as a short word:
 //   R肝脏 right click, L肝脏 left click, T3 / U3 tick / untick entry 3,
