@@ -33,6 +33,18 @@ PhraseSpec list(const QString &name, const QList<std::pair<QString, QString>> &e
     return spec;
 }
 
+// The pregnancies after the first trimester: an opening phrase that is always
+// there, then the findings in emission order, joined with "，".
+PhraseSpec commaList(const QString &name, const QString &opening,
+                     const QList<std::pair<QString, QString>> &entries)
+{
+    PhraseSpec spec = list(name, entries);
+    spec.joiner = u"，"_s;
+    spec.alwaysFound = true;
+    spec.steps.prepend(add({}, opening));
+    return spec;
+}
+
 // The early-pregnancy lists always find something and start with the same
 // uterine findings.
 PhraseSpec earlyPregnancyList(const QString &name)
@@ -221,36 +233,21 @@ QHash<int, PhraseSpec> buildTables()
                     step(PhraseStep::Effusion, u"i"_s)};
     tables[EarlyPregnancy] = early;
 
-    PhraseSpec earlyMid;
-    earlyMid.name = u"早中孕"_s;
-    earlyMid.joiner = u"，"_s;
-    earlyMid.alwaysFound = true;
-    earlyMid.steps = {add({}, u"单胎头位中孕（相当于孕周天）"_s)};
-    for (const auto &[code, phrase] :
-         QList<std::pair<QString, QString>>{{u"j"_s, u"胎死宫内"_s}, {u"e"_s, u"脑膨出"_s},
-                                            {u"f"_s, u"无脑儿"_s}, {u"g"_s, u"单腔心"_s},
-                                            {u"h"_s, u"脊柱裂"_s}, {u"i"_s, u"腹裂"_s},
-                                            {u"d"_s, u"轮状胎盘"_s}, {u"c"_s, u"胎盘早剥"_s},
-                                            {u"b"_s, u"单脐动脉"_s}, {u"a"_s, u"脐带绕颈圈"_s}})
-        earlyMid.steps.append(add(code, phrase));
-    tables[EarlyMidPregnancy] = earlyMid;
+    tables[EarlyMidPregnancy] = commaList(u"早中孕"_s, u"单胎头位中孕（相当于孕周天）"_s,
+        {{u"j"_s, u"胎死宫内"_s}, {u"e"_s, u"脑膨出"_s}, {u"f"_s, u"无脑儿"_s},
+         {u"g"_s, u"单腔心"_s}, {u"h"_s, u"脊柱裂"_s}, {u"i"_s, u"腹裂"_s},
+         {u"d"_s, u"轮状胎盘"_s}, {u"c"_s, u"胎盘早剥"_s}, {u"b"_s, u"单脐动脉"_s},
+         {u"a"_s, u"脐带绕颈圈"_s}});
 
-    PhraseSpec midLate;
-    midLate.name = u"中晚孕"_s;
-    midLate.joiner = u"，"_s;
-    midLate.alwaysFound = true;
-    midLate.steps = {add({}, u"单胎头位晚孕"_s)};
-    for (const auto &[code, phrase] : QList<std::pair<QString, QString>>{
-             {u"t"_s, u"胎死宫内"_s}, {u"i"_s, u"唇裂"_s}, {u"j"_s, u"脑积水"_s},
-             {u"k"_s, u"Dandy-Walker综合征"_s}, {u"l"_s, u"脑膨出"_s}, {u"m"_s, u"无脑儿"_s},
-             {u"n"_s, u"单腔心"_s}, {u"o"_s, u"脊柱裂"_s}, {u"p"_s, u"腹裂"_s},
-             {u"q"_s, u"十二指肠闭锁可能"_s}, {u"r"_s, u"结肠扩张"_s},
-             {u"s"_s, u"致死性软骨发育不全可能"_s}, {u"c"_s, u"低置胎盘"_s},
-             {u"d"_s, u"边缘性前置胎盘"_s}, {u"e"_s, u"部分性前置胎盘"_s},
-             {u"f"_s, u"中央性前置胎盘"_s}, {u"h"_s, u"轮状胎盘"_s}, {u"g"_s, u"胎盘早剥"_s},
-             {u"b"_s, u"单脐动脉"_s}, {u"a"_s, u"脐带绕颈圈"_s}})
-        midLate.steps.append(add(code, phrase));
-    tables[MidLatePregnancy] = midLate;
+    tables[MidLatePregnancy] = commaList(u"中晚孕"_s, u"单胎头位晚孕"_s,
+        {{u"t"_s, u"胎死宫内"_s}, {u"i"_s, u"唇裂"_s}, {u"j"_s, u"脑积水"_s},
+         {u"k"_s, u"Dandy-Walker综合征"_s}, {u"l"_s, u"脑膨出"_s}, {u"m"_s, u"无脑儿"_s},
+         {u"n"_s, u"单腔心"_s}, {u"o"_s, u"脊柱裂"_s}, {u"p"_s, u"腹裂"_s},
+         {u"q"_s, u"十二指肠闭锁可能"_s}, {u"r"_s, u"结肠扩张"_s},
+         {u"s"_s, u"致死性软骨发育不全可能"_s}, {u"c"_s, u"低置胎盘"_s},
+         {u"d"_s, u"边缘性前置胎盘"_s}, {u"e"_s, u"部分性前置胎盘"_s},
+         {u"f"_s, u"中央性前置胎盘"_s}, {u"h"_s, u"轮状胎盘"_s}, {u"g"_s, u"胎盘早剥"_s},
+         {u"b"_s, u"单脐动脉"_s}, {u"a"_s, u"脐带绕颈圈"_s}});
 
     PhraseSpec body;
     body.name = u"体表肿物"_s;
