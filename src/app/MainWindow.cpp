@@ -4,6 +4,7 @@
 #include "DesktopLauncher.h"
 #include "ImageViewerWindow.h"
 #include "MainWindowLayout.h"
+#include "OrganPanel.h"
 #include "StartupSettings.h"
 #include "TabControl.h"
 #include "WorkstationLook.h"
@@ -66,8 +67,9 @@ MainWindow::MainWindow(const QString &runDirectory, MainWindowServices services)
 
     buildMainWindowControls(this);
     m_tabs = control<TabControl>(u"高级选择夹1"_s);
-    m_imageViewer = new ImageViewerWindow(this);
-    m_imageViewer->hide();
+    m_imageViewer = std::make_unique<ImageViewerWindow>();
+    m_imageViewer->setFont(font());
+    m_organPanel = new OrganPanel(this);
 
     startUp();
 }

@@ -11,6 +11,7 @@
 
 class FirstPasswordWindow;
 class ImageViewerWindow;
+class OrganPanel;
 class TabControl;
 
 // What the main window takes from its surroundings. Tests replace the dialogs,
@@ -49,7 +50,8 @@ public:
     }
 
     TabControl *tabs() const { return m_tabs; }
-    ImageViewerWindow *imageViewer() const { return m_imageViewer; }
+    ImageViewerWindow *imageViewer() const { return m_imageViewer.get(); }
+    OrganPanel *organPanel() const { return m_organPanel; }
 
 signals:
     // Once, when the window is first activated.
@@ -71,6 +73,8 @@ private:
     SettingsStore m_settings;
     ProcessValues m_values;
     TabControl *m_tabs = nullptr;
-    ImageViewerWindow *m_imageViewer = nullptr;
+    // A window of its own, not a child: its control names repeat names of the main window.
+    std::unique_ptr<ImageViewerWindow> m_imageViewer;
+    OrganPanel *m_organPanel = nullptr;
     bool m_activatedOnce = false;
 };

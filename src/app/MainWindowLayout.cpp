@@ -244,6 +244,8 @@ void buildQuickGroup(QWidget *page)
     QWidget *second = organs->addPage(u"2"_s);
     for (QWidget *p : {first, second})
         p->setAutoFillBackground(true);
+    // The organ pages reach under the buttons' right edges; the buttons stay on top.
+    organs->lower();
     pictureButton(first, u"图形按钮1"_s, 362, 118, 18, 18, QStyle::SP_ArrowRight);
     pictureButton(second, u"图形按钮2"_s, 362, 118, 18, 18, QStyle::SP_ArrowLeft);
 
@@ -383,6 +385,7 @@ void buildRecordsPage(QWidget *page)
     button(search, u"搜索按钮"_s, u"搜索"_s, 123, 165, 95, 32);
     auto *results = make<QTreeWidget>(search, u"搜索结果超级列表框"_s, 12, 212, 208, 418);
     results->setRootIsDecorated(false);
+    results->setHeaderHidden(true);
 
     button(page, u"导出全员按钮"_s, u"导出全员"_s, 236, 643, 57, 28);
     button(page, u"导出此人按钮"_s, u"导出此人"_s, 298, 643, 57, 28);
@@ -440,7 +443,8 @@ void buildSettingsPage(QWidget *page)
     g = settingsGroup(u"输入字体大小分组框"_s, u"输入字体大小"_s, 429);
     label(g, u"字体大小标签"_s, u"字体大小"_s, 16, 22, 64, 22);
     combo(g, u"字体大小组合框"_s, 80, 22, 404, 20,
-          {u"小五 9磅"_s, u"默认 10磅"_s, u"五号 11磅"_s, u"小四 12磅"_s, u"四号 14磅"_s}, false);
+          {u"小五 9磅"_s, u"默认 10磅"_s, u"五号 11磅"_s, u"小四 12磅"_s, u"四号 14磅"_s}, false)
+        ->setCurrentIndex(1);
     ok(g, u"字体大小按钮"_s);
 
     g = settingsGroup(u"单位名称设置分组框1"_s, u"报告单标题设置"_s, 500);

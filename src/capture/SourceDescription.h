@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+typedef struct _GstElement GstElement;
+
+// A GStreamer source description from the settings file, used in place of the
+// capture device (for example "videotestsrc pattern=smpte is-live=true").
+// It may only produce video: a description that names a sink, and so could
+// write files or send data anywhere, is refused like one that does not parse.
+namespace SourceDescription {
+
+// Builds the description into a bin with one source pad. Returns null and
+// fills error when it does not parse, has no free source pad, takes input or
+// contains a sink. The caller owns the returned (non-floating) reference.
+GstElement *build(const QString &description, QString *error);
+
+// Whether build() would accept the description.
+bool isAcceptable(const QString &description, QString *error = nullptr);
+
+} // namespace SourceDescription

@@ -1,0 +1,434 @@
+#include "VideoSource.h"
+
+#include "GstSupport.h"
+#include "SourceDescription.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/video/colorbalance.h>
+#include <gst/video/video.h>
+
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+
+// Shared between the owner's thread and GStreamer's streaming thread. It lives
+// as long as the VideoSource; every pipeline is set to NULL (which joins the
+// streaming thread) before it is dropped, so no callback outlives it.
+struct FrameSlot
+{
+    VideoSource *owner = nullptr;
+    mutable QMutex mutex;
+    QImage frame;
+    QImage preview;
+    QSize previewSize{444, 343};
+    guint64 firstOffset = GST_BUFFER_OFFSET_NONE;
+    guint64 lastOffset = GST_BUFFER_OFFSET_NONE;
+    std::atomic<quint64> received{0};
+    std::atomic<gint64> lastFrameUs{0};
+    std::atomic<bool> pending{false};
+
+    void reset()
+    {
+        QMutexLocker lock(&mutex);
+        firstOffset = lastOffset = GST_BUFFER_OFFSET_NONE;
+        received = 0;
+        lastFrameUs = g_get_monotonic_time();
+    }
+};
+
+namespace {
+
+GstFlowReturn onNewSample(GstAppSink *sink, gpointer data)
+{
+    auto *slot = static_cast<FrameSlot *>(data);
+    GstSample *sample = gst_app_sink_pull_sample(sink);
+    if (!sample)
+        return GST_FLOW_OK;
+    QImage copy;
+    guint64 offset = GST_BUFFER_OFFSET_NONE;
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    GstCaps *caps = gst_sample_get_caps(sample);
+    GstVideoInfo info;
+    if (buffer && caps && gst_video_info_from_caps(&info, caps)) {
+        offset = GST_BUFFER_OFFSET(buffer);
+        GstVideoFrame frame;
+        if (gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) {
+            // Wrap with the buffer's own row stride (padded rows are common),
+            // then copy: the buffer goes back to GStreamer right after.
+            const QImage wrapped(static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
+                                 GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame),
+                                 GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_RGB32);
+            copy = wrapped.copy();
+            gst_video_frame_unmap(&frame);
+        }
+    }
+    gst_sample_unref(sample);
+    if (copy.isNull())
+        return GST_FLOW_OK;
+
+    QSize previewSize;
+    {
+        QMutexLocker lock(&slot->mutex);
+        previewSize = slot->previewSize;
+    }
+    QImage preview;
+    if (!previewSize.isEmpty())
+        preview = copy.size() == previewSize
+                      ? copy
+                      : copy.scaled(previewSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    {
+        QMutexLocker lock(&slot->mutex);
+        slot->frame = std::move(copy);
+        slot->preview = std::move(preview);
+        if (offset != GST_BUFFER_OFFSET_NONE) {
+            if (slot->firstOffset == GST_BUFFER_OFFSET_NONE)
+                slot->firstOffset = offset;
+            slot->lastOffset = offset;
+        }
+    }
+    ++slot->received;
+    slot->lastFrameUs = g_get_monotonic_time();
+    if (!slot->pending.exchange(true)) {
+        QMetaObject::invokeMethod(
+            slot->owner,
+            [slot] {
+                slot->pending = false;
+                // A frame announced just before stop() is not shown.
+                if (slot->owner->isRunning())
+                    emit slot->owner->frameReady();
+            },
+            Qt::QueuedConnection);
+    }
+    return GST_FLOW_OK;
+}
+
+qint64 nowMs()
+{
+    return g_get_monotonic_time() / 1000;
+}
+
+} // namespace
+
+VideoSource::VideoSource(QObject *parent)
+    : QObject(parent)
+    , m_slot(std::make_unique<FrameSlot>())
+{
+    m_slot->owner = this;
+    m_pollTimer.setInterval(m_options.pollIntervalMs);
+    connect(&m_pollTimer, &QTimer::timeout, this, &VideoSource::poll);
+}
+
+VideoSource::~VideoSource()
+{
+    stop();
+}
+
+void VideoSource::setOptions(const Options &options)
+{
+    m_options = options;
+    m_pollTimer.setInterval(options.pollIntervalMs);
+}
+
+void VideoSource::setSource(const Source &source)
+{
+    m_source = source;
+}
+
+void VideoSource::setPreviewSize(QSize size)
+{
+    QMutexLocker lock(&m_slot->mutex);
+    m_slot->previewSize = size;
+}
+
+bool VideoSource::buildPipeline()
+{
+    QString initError;
+    if (!GstSupport::ensureInitialized(&initError)) {
+        m_error = u"无法初始化视频组件：%1"_s.arg(initError);
+        return false;
+    }
+    GstElement *source = nullptr;
+    GstElement *capsFilter = nullptr;
+    GstElement *decoder = nullptr;
+    if (!m_source.description.isEmpty()) {
+        source = SourceDescription::build(m_source.description, &m_error);
+        if (!source)
+            return false;
+    } else {
+        if (m_source.devicePath.isEmpty()) {
+            m_error = u"没有找到视频设备"_s;
+            return false;
+        }
+        source = gst_element_factory_make("v4l2src", nullptr);
+        if (!source) {
+            m_error = u"缺少视频设备组件 v4l2src"_s;
+            return false;
+        }
+        gst_object_ref_sink(source);
+        g_object_set(source, "device", m_source.devicePath.toUtf8().constData(), nullptr);
+        if (m_source.mode.width > 0) {
+            capsFilter = gst_element_factory_make("capsfilter", nullptr);
+            GstCaps *caps = gst_caps_from_string(m_source.mode.capsString().toUtf8().constData());
+            g_object_set(capsFilter, "caps", caps, nullptr);
+            gst_caps_unref(caps);
+            if (m_source.mode.isMjpeg())
+                decoder = gst_element_factory_make("jpegdec", nullptr);
+        }
+    }
+
+    GstElement *convert = gst_element_factory_make("videoconvert", nullptr);
+    GstElement *sink = gst_element_factory_make("appsink", nullptr);
+    if (!convert || !sink || (m_source.mode.isMjpeg() && capsFilter && !decoder)) {
+        m_error = u"缺少视频转换组件"_s;
+        for (GstElement *e : {convert, sink, capsFilter, decoder})
+            if (e)
+                gst_object_unref(gst_object_ref_sink(e));
+        gst_object_unref(source);
+        return false;
+    }
+    GstCaps *bgrx = gst_caps_from_string("video/x-raw,format=BGRx");
+    g_object_set(sink, "caps", bgrx, "max-buffers", 1u, "drop", TRUE, "sync", FALSE, nullptr);
+    gst_caps_unref(bgrx);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = &onNewSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, m_slot.get(), nullptr);
+
+    GstElement *pipeline = gst_pipeline_new("capture");
+    gst_bin_add(GST_BIN(pipeline), source);
+    gst_object_unref(source); // the bin holds it now
+    GstElement *previous = source;
+    bool linked = true;
+    for (GstElement *e : {capsFilter, decoder, convert, sink}) {
+        if (!e)
+            continue;
+        gst_bin_add(GST_BIN(pipeline), e);
+        linked = linked && gst_element_link(previous, e);
+        previous = e;
+    }
+    if (!linked) {
+        m_error = u"视频源的格式无法转换"_s;
+        gst_object_unref(pipeline);
+        return false;
+    }
+    m_pipeline = pipeline;
+    return true;
+}
+
+QString VideoSource::popError(GstElement *pipeline)
+{
+    QString text;
+    GstBus *bus = gst_element_get_bus(pipeline);
+    while (GstMessage *msg = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+        GError *err = nullptr;
+        gst_message_parse_error(msg, &err, nullptr);
+        if (err && text.isEmpty())
+            text = QString::fromUtf8(err->message);
+        g_clear_error(&err);
+        gst_message_unref(msg);
+    }
+    gst_object_unref(bus);
+    return text;
+}
+
+bool VideoSource::start()
+{
+    // Starting again repeats the whole connection, as a reconnect would.
+    stop();
+    m_error.clear();
+    m_restarts = 0;
+    m_endedEarly = false;
+    m_slot->reset();
+    if (!buildPipeline())
+        return false;
+
+    if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        const QString why = popError(m_pipeline);
+        m_error = why.isEmpty() ? u"视频设备无法打开"_s : why;
+        teardown();
+        return false;
+    }
+    GstBus *bus = gst_element_get_bus(m_pipeline);
+    QElapsedTimer waited;
+    waited.start();
+    bool ok = false;
+    while (waited.elapsed() < m_options.firstFrameTimeoutMs) {
+        if (m_slot->received > 0) {
+            ok = true;
+            break;
+        }
+        GstMessage *msg = gst_bus_timed_pop_filtered(bus, 10 * GST_MSECOND,
+                                                     GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS));
+        if (!msg)
+            continue;
+        const bool ended = GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
+        if (ended) {
+            m_error = u"视频源没有送来画面就结束了"_s;
+        } else {
+            GError *err = nullptr;
+            gst_message_parse_error(msg, &err, nullptr);
+            m_error = err ? QString::fromUtf8(err->message) : u"视频设备出错"_s;
+            g_clear_error(&err);
+        }
+        gst_message_unref(msg);
+        // A source that sent its frames and ended counts as started; the
+        // first poll then treats the end like any other loss.
+        ok = ended && m_slot->received > 0;
+        m_endedEarly = ok;
+        break;
+    }
+    gst_object_unref(bus);
+    if (!ok) {
+        if (m_error.isEmpty())
+            m_error = u"视频设备没有送来画面"_s;
+        teardown();
+        return false;
+    }
+    m_error.clear();
+    m_active = true;
+    m_pollTimer.start();
+    return true;
+}
+
+void VideoSource::stop()
+{
+    m_active = false;
+    m_pollTimer.stop();
+    teardown();
+}
+
+void VideoSource::teardown()
+{
+    if (!m_pipeline)
+        return;
+    gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    gst_object_unref(m_pipeline);
+    m_pipeline = nullptr;
+}
+
+void VideoSource::poll()
+{
+    if (!m_active)
+        return;
+    bool failed = m_endedEarly;
+    m_endedEarly = false;
+    if (m_pipeline) {
+        GstBus *bus = gst_element_get_bus(m_pipeline);
+        // Pops the wanted messages and discards all others, so the bus never grows.
+        while (GstMessage *msg = gst_bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS))) {
+            if (GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ERROR) {
+                GError *err = nullptr;
+                gst_message_parse_error(msg, &err, nullptr);
+                if (err)
+                    m_error = QString::fromUtf8(err->message);
+                g_clear_error(&err);
+            } else {
+                m_error = u"视频源已结束"_s;
+            }
+            failed = true;
+            gst_message_unref(msg);
+        }
+        gst_object_unref(bus);
+    }
+    const qint64 now = nowMs();
+    if (!failed && now - m_slot->lastFrameUs / 1000 > m_options.silenceTimeoutMs) {
+        failed = true;
+        m_error = u"视频设备长时间没有送来画面"_s;
+    }
+    if (failed) {
+        restartOrGiveUp();
+        return;
+    }
+    if (m_restarts > 0 && now - m_restartedAtMs > m_options.stableMs)
+        m_restarts = 0;
+}
+
+void VideoSource::restartOrGiveUp()
+{
+    // The old pipeline always goes to NULL before a new one is built: a V4L2
+    // device can be opened by one pipeline at a time.
+    teardown();
+    if (m_restarts >= m_options.maxRestarts) {
+        stop();
+        emit sourceLost();
+        return;
+    }
+    ++m_restarts;
+    m_restartedAtMs = nowMs();
+    m_slot->reset(); // counters and the new pipeline's grace period start now
+    if (buildPipeline() && gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        teardown(); // retried when the grace period runs out
+    emit restarted();
+}
+
+QImage VideoSource::latestFrame() const
+{
+    QMutexLocker lock(&m_slot->mutex);
+    return m_slot->frame;
+}
+
+QImage VideoSource::latestPreview() const
+{
+    QMutexLocker lock(&m_slot->mutex);
+    return m_slot->preview;
+}
+
+bool VideoSource::saveFrame(const QString &path) const
+{
+    const QImage frame = latestFrame();
+    return !frame.isNull() && frame.save(path, "BMP");
+}
+
+QList<VideoSource::Control> VideoSource::controls() const
+{
+    QList<Control> out;
+    if (!m_pipeline)
+        return out;
+    GstElement *element = gst_bin_get_by_interface(GST_BIN(m_pipeline), GST_TYPE_COLOR_BALANCE);
+    if (!element)
+        return out;
+    GstColorBalance *balance = GST_COLOR_BALANCE(element);
+    for (const GList *l = gst_color_balance_list_channels(balance); l; l = l->next) {
+        auto *channel = GST_COLOR_BALANCE_CHANNEL(l->data);
+        out.append({QString::fromUtf8(channel->label), channel->min_value, channel->max_value,
+                    gst_color_balance_get_value(balance, channel)});
+    }
+    gst_object_unref(element);
+    return out;
+}
+
+void VideoSource::setControl(const QString &name, int value)
+{
+    if (!m_pipeline)
+        return;
+    GstElement *element = gst_bin_get_by_interface(GST_BIN(m_pipeline), GST_TYPE_COLOR_BALANCE);
+    if (!element)
+        return;
+    GstColorBalance *balance = GST_COLOR_BALANCE(element);
+    for (const GList *l = gst_color_balance_list_channels(balance); l; l = l->next) {
+        auto *channel = GST_COLOR_BALANCE_CHANNEL(l->data);
+        if (QString::fromUtf8(channel->label) == name)
+            gst_color_balance_set_value(balance, channel, value);
+    }
+    gst_object_unref(element);
+}
+
+quint64 VideoSource::framesReceived() const
+{
+    return m_slot->received;
+}
+
+quint64 VideoSource::framesDropped() const
+{
+    QMutexLocker lock(&m_slot->mutex);
+    if (m_slot->firstOffset == GST_BUFFER_OFFSET_NONE || m_slot->lastOffset < m_slot->firstOffset)
+        return 0;
+    const quint64 numbered = m_slot->lastOffset - m_slot->firstOffset + 1;
+    const quint64 received = m_slot->received;
+    return numbered > received ? numbered - received : 0;
+}

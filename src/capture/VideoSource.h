@@ -1,0 +1,112 @@
+#pragma once
+
+#include "VideoMode.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+typedef struct _GstElement GstElement;
+struct FrameSlot;
+
+// The live video: a GStreamer pipeline from a capture device or a source
+// description to an appsink that keeps only the newest frame. Frames are
+// converted to BGRx, deep-copied on GStreamer's thread (with a scaled preview)
+// and announced to the owner's thread, coalesced so a slow consumer never
+// builds a queue. A timer polls the bus and watches for silence: a pipeline
+// that errs, ends or stops delivering is rebuilt a few times, then reported lost.
+class VideoSource : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        int firstFrameTimeoutMs = 5000; // start() gives up after this
+        int silenceTimeoutMs = 3000;    // no frame for this long: restart
+        int maxRestarts = 3;            // consecutive restarts before giving up
+        int stableMs = 10000;           // frames for this long reset the restart count
+        int pollIntervalMs = 50;
+    };
+
+    // What to open: a description when it is not empty, else the device at
+    // devicePath in the given mode (an invalid mode lets the device choose).
+    struct Source
+    {
+        QString description;
+        QString devicePath;
+        VideoMode mode;
+    };
+
+    struct Control
+    {
+        QString name;
+        int minimum = 0;
+        int maximum = 0;
+        int value = 0;
+    };
+
+    explicit VideoSource(QObject *parent = nullptr);
+    ~VideoSource() override;
+
+    void setOptions(const Options &options);
+    void setSource(const Source &source);
+    Source source() const { return m_source; }
+    // The size the preview frames are scaled to on GStreamer's thread.
+    void setPreviewSize(QSize size);
+
+    // Builds and plays the pipeline and waits, bounded, for the first frame.
+    // False (with lastError()) when the source does not parse, cannot open,
+    // errs or sends nothing in time; the pipeline is then torn down.
+    bool start();
+    // Sets the pipeline to NULL and drops it. Safe to call at any time.
+    void stop();
+    // True from a successful start() until stop() or sourceLost().
+    bool isRunning() const { return m_active; }
+    QString lastError() const { return m_error; }
+
+    // The newest frame at device resolution, and its preview; null before the first.
+    QImage latestFrame() const;
+    QImage latestPreview() const;
+    // Writes the newest frame as a bitmap file; false when there is none or writing fails.
+    bool saveFrame(const QString &path) const;
+
+    // Adjustable picture controls of the device (brightness, contrast, ...)
+    // where its element offers them; empty otherwise.
+    QList<Control> controls() const;
+    void setControl(const QString &name, int value);
+
+    // Counters since the last start: frames that reached the appsink, and
+    // frames the source numbered but the appsink never handed on.
+    quint64 framesReceived() const;
+    quint64 framesDropped() const;
+    int restartCount() const { return m_restarts; }
+
+signals:
+    void frameReady();
+    void restarted();
+    // The source went silent and restarts did not bring it back; stopped.
+    void sourceLost();
+
+private:
+    bool buildPipeline();
+    void teardown();
+    void poll();
+    void restartOrGiveUp();
+    QString popError(GstElement *pipeline);
+
+    Options m_options;
+    Source m_source;
+    std::unique_ptr<FrameSlot> m_slot;
+    GstElement *m_pipeline = nullptr;
+    QTimer m_pollTimer;
+    QString m_error;
+    bool m_active = false;
+    bool m_endedEarly = false;
+    int m_restarts = 0;
+    qint64 m_restartedAtMs = 0;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class SelectionState;
+
+// "快速描述": turns the organ selection into the findings text.
+namespace FindingsComposer {
+
+// The text to append to the findings box; empty when nothing is ticked
+// that writes a sentence. Line breaks are "\r\n".
+QString composeFindings(const SelectionState &selection);
+
+} // namespace FindingsComposer

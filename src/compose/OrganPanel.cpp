@@ -1,0 +1,186 @@
+#include "OrganPanel.h"
+
+#include "FindControl.h"
+#include "FindingsComposer.h"
+#include "OrganCatalogue.h"
+#include "OrganCheckBox.h"
+#include "TabControl.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTextCursor>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QColor blueCaption(0, 0, 255);
+const QColor blackCaption(0, 0, 0);
+
+void setCaptionColour(QWidget *box, const QColor &colour)
+{
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    box->setPalette(palette);
+}
+
+// The system's texts break lines with "\r\n"; Qt's text boxes hold "\n".
+QString toBoxText(QString text)
+{
+    return text.replace(u"\r\n"_s, u"\n"_s);
+}
+
+} // namespace
+
+OrganPanel::OrganPanel(QWidget *window)
+    : QObject(window),
+      m_quickGroup(findControl<QGroupBox>(window, u"快捷分组框"_s)),
+      m_organTabs(findControl<TabControl>(window, u"高级选择夹2"_s)),
+      m_panel(findControl<QFrame>(window, u"疾病选择外形框"_s)),
+      m_list(findControl<QListWidget>(window, u"疾病选择列表框"_s)),
+      m_findingsBox(findControl<QPlainTextEdit>(window, u"超声所见编辑框"_s))
+{
+    createOrganBoxes();
+
+    connect(m_list, &QListWidget::itemChanged, this, &OrganPanel::onEntryChanged);
+    connect(findControl<QAbstractButton>(window, u"确认并退出按钮"_s), &QAbstractButton::clicked,
+            this, &OrganPanel::onConfirm);
+    connect(findControl<QAbstractButton>(window, u"清空所有项按钮"_s), &QAbstractButton::clicked,
+            this, &OrganPanel::onClearEntries);
+    connect(findControl<QAbstractButton>(window, u"清空选择按钮"_s), &QAbstractButton::clicked,
+            this, &OrganPanel::ResetOrganSelection);
+    connect(findControl<QAbstractButton>(window, u"正常描述按钮"_s), &QAbstractButton::clicked,
+            this, &OrganPanel::ComposeFindings);
+    auto *toSecond = findControl<QToolButton>(window, u"图形按钮1"_s);
+    auto *toFirst = findControl<QToolButton>(window, u"图形按钮2"_s);
+    connect(toSecond, &QToolButton::clicked, this, [this, toSecond] {
+        onTurnPage(1);
+        toSecond->clearFocus();
+    });
+    connect(toFirst, &QToolButton::clicked, this, [this, toFirst] {
+        onTurnPage(0);
+        toFirst->clearFocus();
+    });
+    refresh();
+}
+
+void OrganPanel::createOrganBoxes()
+{
+    for (const Organ &organ : OrganCatalogue::organs()) {
+        auto *box = new OrganCheckBox(organ.caption, m_organTabs->page(organ.page));
+        box->setObjectName(organ.checkBoxName);
+        box->setProperty("organNumber", QString::number(organ.number));
+        box->setGeometry(organ.boxGeometry());
+        box->show();
+        const int number = organ.number;
+        connect(box, &OrganCheckBox::clicked, this,
+                [this, number](bool checked) { onLeftClick(number, checked); });
+        connect(box, &OrganCheckBox::rightClicked, this, [this, number] { onRightClick(number); });
+        m_boxes.append(box);
+    }
+}
+
+void OrganPanel::ResetOrganSelection()
+{
+    m_state.resetOrganSelection();
+    refresh();
+}
+
+void OrganPanel::ComposeFindings()
+{
+    const QString text = FindingsComposer::composeFindings(m_state);
+    if (text.isEmpty())
+        return;
+    // Appended at the end, as the doctor's own text stays in front of it.
+    QTextCursor cursor(m_findingsBox->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(toBoxText(text));
+}
+
+void OrganPanel::onRightClick(int organ)
+{
+    if (!m_state.openPanel(organ))
+        return;
+    const Organ *entry = OrganCatalogue::organ(organ);
+    m_panel->move(OrganCatalogue::panelPosition(*entry, m_quickGroup->pos()));
+    fillList();
+    refresh();
+    m_panel->raise();
+}
+
+void OrganPanel::onLeftClick(int organ, bool nowTicked)
+{
+    m_state.leftClick(organ, nowTicked);
+    refresh();
+}
+
+void OrganPanel::onEntryChanged(QListWidgetItem *item)
+{
+    const int position = m_list->row(item) + 1;
+    m_state.toggleDisease(position, item->checkState() == Qt::Checked);
+    refresh();
+}
+
+void OrganPanel::onConfirm()
+{
+    m_state.confirmPanel();
+    refresh();
+}
+
+void OrganPanel::onClearEntries()
+{
+    m_state.clearPanelOrgan();
+    refresh();
+}
+
+void OrganPanel::onTurnPage(int page)
+{
+    if (m_state.turnToPage(page))
+        refresh();
+}
+
+void OrganPanel::fillList()
+{
+    const QSignalBlocker blocker(m_list);
+    m_list->clear();
+    m_listedOrgan = m_state.panelOrgan();
+    const Organ *organ = OrganCatalogue::organ(m_listedOrgan);
+    if (organ == nullptr)
+        return;
+    for (const QString &disease : organ->diseases) {
+        auto *item = new QListWidgetItem(disease, m_list);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    m_list->setCurrentRow(0);
+}
+
+void OrganPanel::refresh()
+{
+    for (const Organ &organ : OrganCatalogue::organs()) {
+        OrganCheckBox *box = m_boxes.at(organ.number - 1);
+        if (box->isChecked() != m_state.isTicked(organ.number)) {
+            const QSignalBlocker blocker(box);
+            box->setChecked(m_state.isTicked(organ.number));
+        }
+        const bool blue = m_state.captionColour(organ.number) == CaptionColour::Blue;
+        setCaptionColour(box, blue ? blueCaption : blackCaption);
+    }
+
+    if (m_listedOrgan == m_state.panelOrgan()) {
+        // Setting the marks is not a user change.
+        const QSignalBlocker blocker(m_list);
+        const QList<bool> &ticks = m_state.panelTicks();
+        for (int i = 0; i < m_list->count() && i < ticks.size(); ++i)
+            m_list->item(i)->setCheckState(ticks.at(i) ? Qt::Checked : Qt::Unchecked);
+    }
+    m_panel->setVisible(m_state.panelVisible());
+    if (m_organTabs->currentIndex() != m_state.page())
+        m_organTabs->setCurrentIndex(m_state.page());
+}
