@@ -2,6 +2,7 @@
 
 #include "CanvasSizing.h"
 #include "DesktopLauncher.h"
+#include "HelpFile.h"
 #include "ImageViewerWindow.h"
 #include "MainWindowLayout.h"
 #include "LoginController.h"
@@ -177,6 +178,8 @@ void MainWindow::startUp()
 
     DesktopLauncher::ensure(m_services.desktopFolder, m_values.SoftwareTitle,
                             run.filePath(m_services.programFileName), m_values.RunDirectory);
+
+    HelpFile::writeIfMissing(m_values.RunDirectory);
 
     m_values.SortDatabasePath = run.filePath(u"排序库.edb"_s);
 

@@ -2,6 +2,7 @@
 
 #include "Button.h"
 #include "Canvas.h"
+#include "PlaceControl.h"
 #include "TabControl.h"
 
 #include <QCheckBox>
@@ -29,10 +30,7 @@ namespace {
 template <typename T>
 T *make(QWidget *parent, const QString &name, int x, int y, int w, int h)
 {
-    auto *c = new T(parent);
-    c->setObjectName(name);
-    c->setGeometry(x, y, w, h);
-    return c;
+    return placeControl<T>(parent, name, x, y, w, h);
 }
 
 QLabel *label(QWidget *parent, const QString &name, const QString &text, int x, int y, int w, int h)
@@ -242,8 +240,8 @@ void buildQuickGroup(QWidget *page)
     organs->setHeadersVisible(false);
     QWidget *first = organs->addPage(u"1"_s);
     QWidget *second = organs->addPage(u"2"_s);
-    for (QWidget *p : {first, second})
-        p->setAutoFillBackground(true);
+    // Three-character organ names fit the 48-pixel boxes only with a compact indicator.
+    organs->setStyleSheet(u"QCheckBox { spacing: 1px; } QCheckBox::indicator { width: 11px; height: 11px; }"_s);
     // The organ pages reach under the buttons' right edges; the buttons stay on top.
     organs->lower();
     pictureButton(first, u"图形按钮1"_s, 362, 118, 18, 18, QStyle::SP_ArrowRight);
