@@ -1,9 +1,10 @@
-// Composing the findings for all 31 organs ticked with every disease, beside
+// Composing the findings and the impression for all 31 organs ticked with every disease, beside
 // two floors measured in the same run: an empty loop and a copy of the
 // composed text (the least any composition has to do to hand its text over).
 
 #include "CodeAlphabet.h"
 #include "FindingsComposer.h"
+#include "ImpressionComposer.h"
 #include "OrganCatalogue.h"
 #include "SelectionState.h"
 
@@ -57,12 +58,19 @@ int main()
         sink = sink + FindingsComposer::composeFindings(selection).size();
     });
 
+    const double impression = medianNanoseconds(repeats, rounds, [&] {
+        sink = sink + ImpressionComposer::composeImpression(selection).size();
+    });
+
     std::printf("composed text: %lld characters\n", static_cast<long long>(composed.size()));
     std::printf("%-40s %12s %10s\n", "figure (median of 25 rounds x 200)", "ns/op", "x floor");
     std::printf("%-40s %12.0f %10s\n", "floor: empty loop", empty, "-");
     std::printf("%-40s %12.0f %10.1f\n", "floor: copy of the composed text", copy, 1.0);
     std::printf("%-40s %12.0f %10.1f\n", "ComposeFindings, 31 organs, all codes", compose,
                 compose / copy);
-    std::printf("ComposeFindings: %.3f ms per press\n", compose / 1e6);
+    std::printf("%-40s %12.0f %10.1f\n", "ComposeImpression, 31 organs, all codes", impression,
+                impression / copy);
+    std::printf("ComposeFindings: %.3f ms, ComposeImpression: %.3f ms per press\n", compose / 1e6,
+                impression / 1e6);
     return 0;
 }

@@ -2,11 +2,15 @@
 
 #include "FindControl.h"
 #include "FindingsComposer.h"
+#include "ImpressionComposer.h"
 #include "OrganCatalogue.h"
 #include "OrganCheckBox.h"
 #include "TabControl.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QListWidget>
@@ -36,6 +40,33 @@ QString toBoxText(QString text)
     return text.replace(u"\r\n"_s, u"\n"_s);
 }
 
+// A caption longer than its small box widens the box into the gap before the
+// next column instead of being cut off.
+void fitCaption(QCheckBox *box, int pageWidth)
+{
+    constexpr int columnPitch = 63;
+    QFont font = box->font();
+    const int needed = box->sizeHint().width();
+    if (needed > box->width())
+        box->resize(std::min({needed, columnPitch - 3, pageWidth - box->x()}), box->height());
+    // At the page's right edge there is no gap to grow into.
+    int size = QFontInfo(font).pixelSize();
+    while (box->sizeHint().width() > box->width() && size > 9) {
+        font.setPixelSize(--size);
+        box->setFont(font);
+    }
+}
+
+// Composed texts are appended after whatever the box holds, never replacing it.
+void appendTo(QPlainTextEdit *box, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    QTextCursor cursor(box->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(toBoxText(text));
+}
+
 } // namespace
 
 OrganPanel::OrganPanel(QWidget *window)
@@ -44,7 +75,8 @@ OrganPanel::OrganPanel(QWidget *window)
       m_organTabs(findControl<TabControl>(window, u"高级选择夹2"_s)),
       m_panel(findControl<QFrame>(window, u"疾病选择外形框"_s)),
       m_list(findControl<QListWidget>(window, u"疾病选择列表框"_s)),
-      m_findingsBox(findControl<QPlainTextEdit>(window, u"超声所见编辑框"_s))
+      m_findingsBox(findControl<QPlainTextEdit>(window, u"超声所见编辑框"_s)),
+      m_impressionBox(findControl<QPlainTextEdit>(window, u"超声提示编辑框"_s))
 {
     createOrganBoxes();
 
@@ -57,6 +89,8 @@ OrganPanel::OrganPanel(QWidget *window)
             this, &OrganPanel::ResetOrganSelection);
     connect(findControl<QAbstractButton>(window, u"正常描述按钮"_s), &QAbstractButton::clicked,
             this, &OrganPanel::ComposeFindings);
+    connect(findControl<QAbstractButton>(window, u"正常结论按钮"_s), &QAbstractButton::clicked,
+            this, &OrganPanel::ComposeImpression);
     auto *toSecond = findControl<QToolButton>(window, u"图形按钮1"_s);
     auto *toFirst = findControl<QToolButton>(window, u"图形按钮2"_s);
     connect(toSecond, &QToolButton::clicked, this, [this, toSecond] {
@@ -75,8 +109,9 @@ void OrganPanel::createOrganBoxes()
     for (const Organ &organ : OrganCatalogue::organs()) {
         auto *box = new OrganCheckBox(organ.caption, m_organTabs->page(organ.page));
         box->setObjectName(organ.checkBoxName);
-        box->setProperty("organNumber", QString::number(organ.number));
+        box->setProperty("tag", QString::number(organ.number));
         box->setGeometry(organ.boxGeometry());
+        fitCaption(box, m_organTabs->width());
         box->show();
         const int number = organ.number;
         connect(box, &OrganCheckBox::clicked, this,
@@ -94,13 +129,12 @@ void OrganPanel::ResetOrganSelection()
 
 void OrganPanel::ComposeFindings()
 {
-    const QString text = FindingsComposer::composeFindings(m_state);
-    if (text.isEmpty())
-        return;
-    // Appended at the end, as the doctor's own text stays in front of it.
-    QTextCursor cursor(m_findingsBox->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(toBoxText(text));
+    appendTo(m_findingsBox, FindingsComposer::composeFindings(m_state));
+}
+
+void OrganPanel::ComposeImpression()
+{
+    appendTo(m_impressionBox, ImpressionComposer::composeImpression(m_state));
 }
 
 void OrganPanel::onRightClick(int organ)

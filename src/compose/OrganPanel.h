@@ -31,6 +31,8 @@ public:
     void ResetOrganSelection();
     // "快速描述": appends the composed findings to `超声所见编辑框`.
     void ComposeFindings();
+    // "快速结论": appends the composed impression to `超声提示编辑框`.
+    void ComposeImpression();
 
 private:
     void createOrganBoxes();
@@ -50,6 +52,7 @@ private:
     QFrame *m_panel;
     QListWidget *m_list;
     QPlainTextEdit *m_findingsBox;
+    QPlainTextEdit *m_impressionBox;
     QList<OrganCheckBox *> m_boxes; // by organ number - 1
     int m_listedOrgan = 0;          // the organ whose entries the list holds
 };

@@ -62,6 +62,7 @@ private slots:
     void organBoxesStandAtTheirPlaces();
     void doctorsPath();
     void pagesAndReset();
+    void impressionTwice();
 };
 
 void OrganPanelGuiTest::organBoxesStandAtTheirPlaces()
@@ -73,8 +74,15 @@ void OrganPanelGuiTest::organBoxesStandAtTheirPlaces()
         auto *box = named<QCheckBox>(&window, organ.checkBoxName);
         QCOMPARE(box->text(), organ.caption);
         QCOMPARE(box->parentWidget(), tabs->page(organ.page));
-        QCOMPARE(box->geometry(), organ.boxGeometry());
-        QCOMPARE(box->property("organNumber").toString(), QString::number(organ.number));
+        // Long captions may widen their box into the gap before the next column.
+        QCOMPARE(box->pos(), organ.boxGeometry().topLeft());
+        QCOMPARE(box->height(), 24);
+        QVERIFY(box->width() >= 48 && box->width() <= 60);
+        QVERIFY(box->geometry().right() < tabs->width());
+        // Every caption but the one at the page's right edge is shown whole.
+        if (box->geometry().right() < tabs->width() - 1)
+            QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(organ.caption));
+        QCOMPARE(box->property("tag").toString(), QString::number(organ.number));
         QVERIFY(!box->isChecked());
         QCOMPARE(captionColour(box), QColor(0, 0, 0));
     }
@@ -165,6 +173,31 @@ void OrganPanelGuiTest::pagesAndReset()
 
     QTest::mouseClick(named<QToolButton>(&window, u"图形按钮2"_s), Qt::LeftButton);
     QCOMPARE(tabs->currentIndex(), 0);
+}
+
+void OrganPanelGuiTest::impressionTwice()
+{
+    WindowFixture fixture;
+    MainWindow &window = openDiagnosisPage(fixture);
+    for (const QString &name : {u"肝脏选择框"_s, u"胰腺选择框"_s, u"脾脏选择框"_s, u"右肾选择框"_s,
+                                u"左肾选择框"_s})
+        leftClick(named<QCheckBox>(&window, name));
+    QTest::mouseClick(named<QToolButton>(&window, u"图形按钮1"_s), Qt::LeftButton);
+    leftClick(named<QCheckBox>(&window, u"腹水选择框"_s));
+    QTest::mouseClick(named<QToolButton>(&window, u"图形按钮2"_s), Qt::LeftButton);
+
+    rightClick(named<QCheckBox>(&window, u"胆囊选择框"_s));
+    auto *list = named<QListWidget>(&window, u"疾病选择列表框"_s);
+    QCOMPARE(list->item(4)->text(), u"胆囊结石"_s);
+    tickWithSpace(list, 4);
+    QTest::mouseClick(named<QPushButton>(&window, u"确认并退出按钮"_s), Qt::LeftButton);
+
+    auto *impression = named<QPlainTextEdit>(&window, u"超声提示编辑框"_s);
+    auto *button = named<QPushButton>(&window, u"正常结论按钮"_s);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QString once = u"1、胆囊结石。\n2、腹腔积液。\n3、肝胰脾双肾双输尿管未见明显异常声像。"_s;
+    QCOMPARE(impression->toPlainText(), once + once);
 }
 
 QTEST_MAIN(OrganPanelGuiTest)

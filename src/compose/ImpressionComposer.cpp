@@ -1,0 +1,421 @@
+#include "ImpressionComposer.h"
+
+#include "OrganNumber.h"
+#include "PhraseTables.h"
+#include "SelectionState.h"
+
+using namespace Qt::StringLiterals;
+using namespace OrganNumber;
+
+namespace {
+
+// The names and prefixes of a left/right pair.
+struct Pair
+{
+    int right, left;
+    QString rightPrefix, leftPrefix, bothPrefix;
+    bool prefixReplacesMark; // the prefix stands in place of the "、" after the number
+    QString bothName, rightOtherName, leftOtherName, rightSingleName, leftSingleName;
+};
+
+class Impression
+{
+public:
+    explicit Impression(const SelectionState &selection) : m_selection(selection) { }
+    QString run();
+
+private:
+    bool ticked(int organ) const { return m_selection.isTicked(organ); }
+    QString codes(int organ) const { return m_selection.codes().text(organ); }
+    bool normal(int organ) const { return ticked(organ) && codes(organ).isEmpty(); }
+    bool abnormal(int organ) const { return ticked(organ) && !codes(organ).isEmpty(); }
+    PhraseResult phrase(int organ, const QString &prefix = {}) const
+    {
+        return PhraseTables::build(organ, codes(organ), prefix);
+    }
+
+    // One numbered line: the number, the mark (or a prefix in its place),
+    // the phrase and a line break.
+    void line(const QString &phrase, const QString &mark = u"、"_s)
+    {
+        ++m_count;
+        m_block += QString::number(m_count) + mark + phrase + u"\r\n"_s;
+        m_composed = true;
+    }
+    // The line of an organ written whenever it has codes; a phrase without
+    // any finding (only "。") is not worth a line of its own.
+    void lineIfFound(const PhraseResult &result, const QString &mark = u"、"_s)
+    {
+        if (result.found)
+            line(result.phrase, mark);
+    }
+
+    void simple(int organ, const QString &normalName);
+    void notShownOrgan(int organ, const QString &normalName, bool &notShown);
+    void pair(const Pair &p);
+    void kidneys();
+    void adnexa();
+    void pregnancy();
+    void closeNormalSentence();
+    QString assemble() const;
+
+    const SelectionState &m_selection;
+    int m_count = 0;
+    QString m_block;
+    QString m_normal;
+    bool m_composed = false;
+    bool m_early = false;
+    bool m_midLate = false;
+    QString m_earlySentence;
+    QString m_midLateSentence;
+    bool m_effusion = false;
+    bool m_gallbladderNotShown = false;
+    bool m_pancreasNotShown = false;
+    bool m_bladderNotShown = false;
+    bool m_prostateNotShown = false;
+    bool m_appendixNormal = false;
+    bool m_bowelNormal = false;
+    bool m_rightUreterNormal = false;
+    bool m_leftUreterNormal = false;
+};
+
+void Impression::simple(int organ, const QString &normalName)
+{
+    if (!ticked(organ))
+        return;
+    m_composed = true;
+    if (normal(organ))
+        m_normal += normalName;
+    else
+        lineIfFound(phrase(organ));
+}
+
+void Impression::notShownOrgan(int organ, const QString &normalName, bool &notShown)
+{
+    if (!ticked(organ))
+        return;
+    if (normal(organ)) {
+        m_normal += normalName;
+        m_composed = true;
+        return;
+    }
+    const PhraseResult result = phrase(organ);
+    if (result.found)
+        line(result.phrase);
+    else
+        notShown = true;
+}
+
+void Impression::pair(const Pair &p)
+{
+    const bool right = ticked(p.right);
+    const bool left = ticked(p.left);
+    if (!right && !left)
+        return;
+    m_composed = true;
+    // Side words either lead the builder's phrase or replace the line's mark.
+    auto write = [&](int organ, const QString &prefix) {
+        if (p.prefixReplacesMark)
+            lineIfFound(phrase(organ), prefix);
+        else
+            lineIfFound(phrase(organ, prefix));
+    };
+    if (right && left) {
+        const bool r = abnormal(p.right);
+        const bool l = abnormal(p.left);
+        if (!r && !l) {
+            m_normal += p.bothName;
+        } else if (r && !l) {
+            write(p.right, p.rightPrefix);
+            m_normal += p.leftOtherName;
+        } else if (!r && l) {
+            write(p.left, p.leftPrefix);
+            m_normal += p.rightOtherName;
+        } else if (codes(p.right) == codes(p.left)) {
+            write(p.right, p.bothPrefix);
+        } else {
+            const PhraseResult rightResult =
+                p.prefixReplacesMark ? phrase(p.right) : phrase(p.right, p.rightPrefix);
+            const PhraseResult leftResult =
+                p.prefixReplacesMark ? phrase(p.left) : phrase(p.left, p.leftPrefix);
+            if (!rightResult.found && !leftResult.found)
+                return;
+            if (p.prefixReplacesMark)
+                // "、右" + R + "左" + L: the left side word loses its "、".
+                line(rightResult.phrase + p.leftPrefix.mid(1) + leftResult.phrase, p.rightPrefix);
+            else
+                line(rightResult.phrase + leftResult.phrase);
+        }
+    } else if (right) {
+        if (abnormal(p.right))
+            write(p.right, p.rightPrefix);
+        else
+            m_normal += p.rightSingleName;
+    } else {
+        if (abnormal(p.left))
+            write(p.left, p.leftPrefix);
+        else
+            m_normal += p.leftSingleName;
+    }
+}
+
+void Impression::kidneys()
+{
+    const bool right = ticked(RightKidney);
+    const bool left = ticked(LeftKidney);
+    if (!right && !left)
+        return;
+    m_composed = true;
+    const bool r = abnormal(RightKidney);
+    const bool l = abnormal(LeftKidney);
+    auto build = [&](int organ, const QString &prefix, bool &ureterNormal) {
+        const PhraseResult result = phrase(organ, prefix);
+        ureterNormal = result.ureterNormal;
+        return result;
+    };
+    if (right && left) {
+        if (!r && !l) {
+            m_normal += u"双肾双输尿管"_s;
+        } else if (r && !l) {
+            lineIfFound(build(RightKidney, u"右"_s, m_rightUreterNormal));
+            m_normal += u"左肾"_s;
+            m_leftUreterNormal = true;
+        } else if (!r && l) {
+            lineIfFound(build(LeftKidney, u"左"_s, m_leftUreterNormal));
+            m_normal += u"右肾"_s;
+            m_rightUreterNormal = true;
+        } else if (codes(RightKidney) == codes(LeftKidney)) {
+            lineIfFound(build(RightKidney, u"双"_s, m_rightUreterNormal));
+            m_leftUreterNormal = m_rightUreterNormal;
+        } else {
+            const PhraseResult rightResult = build(RightKidney, u"右"_s, m_rightUreterNormal);
+            const PhraseResult leftResult = build(LeftKidney, u"左"_s, m_leftUreterNormal);
+            if (rightResult.found || leftResult.found)
+                line(rightResult.phrase + leftResult.phrase);
+        }
+    } else if (right) {
+        if (r)
+            lineIfFound(build(RightKidney, u"右"_s, m_rightUreterNormal));
+        else
+            m_normal += u"右肾右输尿管"_s;
+    } else {
+        if (l)
+            lineIfFound(build(LeftKidney, u"左"_s, m_leftUreterNormal));
+        else
+            m_normal += u"左肾左输尿管"_s;
+    }
+    if (m_rightUreterNormal && m_leftUreterNormal)
+        m_normal += u"双输尿管"_s;
+    else if (m_rightUreterNormal)
+        m_normal += u"右输尿管"_s;
+    else if (m_leftUreterNormal)
+        m_normal += u"左输尿管"_s;
+}
+
+void Impression::adnexa()
+{
+    const bool right = ticked(RightAdnexa);
+    const bool left = ticked(LeftAdnexa);
+    if (!right && !left)
+        return;
+    m_composed = true;
+    const QString both = u"、双附件"_s;
+    auto single = [&](int organ, const QString &sideMark) {
+        const PhraseResult result = phrase(organ);
+        lineIfFound(result, result.bilateral ? both : sideMark);
+        return result.bilateral;
+    };
+    if (right && left) {
+        const bool r = abnormal(RightAdnexa);
+        const bool l = abnormal(LeftAdnexa);
+        if (!r && !l) {
+            m_normal += u"双侧附件"_s;
+        } else if (r && !l) {
+            if (!single(RightAdnexa, u"、右附件"_s))
+                m_normal += u"左附件"_s;
+        } else if (!r && l) {
+            if (!single(LeftAdnexa, u"、左附件"_s))
+                m_normal += u"右附件"_s;
+        } else if (codes(RightAdnexa) == codes(LeftAdnexa)) {
+            lineIfFound(phrase(RightAdnexa), both);
+        } else {
+            const PhraseResult rightResult = phrase(RightAdnexa);
+            const PhraseResult leftResult = phrase(LeftAdnexa);
+            if (leftResult.found && leftResult.bilateral)
+                line(leftResult.phrase, both);
+            else if (rightResult.found || leftResult.found)
+                line(rightResult.phrase + u"左附件"_s + leftResult.phrase, u"、右附件"_s);
+        }
+    } else if (right) {
+        if (abnormal(RightAdnexa))
+            single(RightAdnexa, u"、右附件"_s);
+        else
+            m_normal += u"右附件"_s;
+    } else {
+        if (abnormal(LeftAdnexa))
+            single(LeftAdnexa, u"、左附件"_s);
+        else
+            m_normal += u"左附件"_s;
+    }
+}
+
+void Impression::pregnancy()
+{
+    struct Stage
+    {
+        int organ;
+        bool early;
+        QString sentence;
+        QString effusionOnly; // the code text that means only a rectouterine effusion
+    };
+    const Stage stages[] = {
+        {VeryEarlyPregnancy, true, u"宫内早早孕可能。"_s, u"k"_s},
+        {EarlyPregnancy, true, u"宫内早孕。"_s, u"i"_s},
+        {EarlyMidPregnancy, false, u"单胎头位中孕（相当于孕周天）。"_s, {}},
+        {MidLatePregnancy, false, u"单胎头位中晚孕。"_s, {}},
+    };
+    for (const Stage &stage : stages) {
+        if (!ticked(stage.organ))
+            continue;
+        const QString text = codes(stage.organ);
+        const bool onlyEffusion = !stage.effusionOnly.isEmpty() && text == stage.effusionOnly;
+        if (text.isEmpty() || onlyEffusion) {
+            (stage.early ? m_early : m_midLate) = true;
+            (stage.early ? m_earlySentence : m_midLateSentence) = stage.sentence;
+            m_effusion = m_effusion || onlyEffusion;
+        } else {
+            const PhraseResult result = phrase(stage.organ);
+            lineIfFound(result);
+            m_effusion = m_effusion || result.effusion;
+        }
+        return;
+    }
+}
+
+void Impression::closeNormalSentence()
+{
+    if (!m_normal.isEmpty())
+        m_normal += u"未见明显异常声像"_s;
+    const std::pair<bool, std::pair<QString, QString>> flags[] = {
+        {m_gallbladderNotShown, {u"餐后胆囊未显示"_s, u"，餐后胆囊未显示"_s}},
+        {m_pancreasNotShown, {u"胰腺因胃肠气干扰未显示"_s, u"，胰腺因胃肠气干扰未显示"_s}},
+        {m_bladderNotShown, {u"膀胱无尿未显示"_s, u"，膀胱无尿未显示"_s}},
+        {m_prostateNotShown, {u"前列腺未显示"_s, u"，前列腺未显示"_s}},
+        {m_appendixNormal, {u"右下腹未见典型阑尾肿大声像"_s, u"，右下腹未见典型阑尾肿大声像"_s}},
+        {m_bowelNormal, {u"肠区扫查未见明显异常声像"_s, u"，肠区扫查未发现明显异常声像"_s}},
+    };
+    for (const auto &[set, forms] : flags) {
+        if (!set)
+            continue;
+        m_normal += m_normal.isEmpty() ? forms.first : forms.second;
+        m_composed = true;
+    }
+    if (m_composed && !m_normal.isEmpty())
+        m_normal += u"。"_s;
+}
+
+QString Impression::assemble() const
+{
+    const QString next = QString::number(m_count + 1) + u"、"_s;
+    if (m_midLate && m_composed) {
+        QString text = m_block + (m_count > 0 ? next : QString()) + m_midLateSentence;
+        if (!m_normal.isEmpty())
+            text += u"母体"_s + m_normal;
+        return text;
+    }
+    if (!m_early && !m_midLate && m_composed) {
+        if (m_count == 0)
+            return m_normal;
+        if (m_normal.isEmpty())
+            return m_block;
+        return m_block + next + m_normal;
+    }
+    if (m_midLate)
+        return m_midLateSentence;
+    if (m_early && m_composed)
+        return m_block + (m_count > 0 ? next : QString()) + m_earlySentence + m_normal;
+    if (m_early)
+        return m_earlySentence;
+    return {};
+}
+
+QString Impression::run()
+{
+    simple(Heart, u"心脏"_s);
+    if (ticked(NeckVessels)) {
+        m_composed = true;
+        if (normal(NeckVessels)) {
+            m_normal += u"双侧颈动脉双侧椎动脉"_s;
+        } else {
+            const PhraseResult result = phrase(NeckVessels);
+            lineIfFound(result);
+            m_normal += result.sideText;
+        }
+    }
+    pair({RightEye, LeftEye, u"右"_s, u"左"_s, u"双"_s, false, u"双眼"_s, u"右眼"_s, u"左眼"_s,
+          u"右眼"_s, u"左眼"_s});
+    simple(Thyroid, u"甲状腺"_s);
+    pair({RightBreast, LeftBreast, u"、右"_s, u"、左"_s, u"、双"_s, true, u"双侧乳房"_s,
+          u"右侧乳房"_s, u"左侧乳房"_s, u"右乳房"_s, u"左乳房"_s});
+    simple(Stomach, u"胃"_s);
+    simple(Liver, u"肝"_s);
+    notShownOrgan(Gallbladder, u"胆"_s, m_gallbladderNotShown);
+    notShownOrgan(Pancreas, u"胰"_s, m_pancreasNotShown);
+    simple(Spleen, u"脾"_s);
+    kidneys();
+    notShownOrgan(Bladder, u"膀胱"_s, m_bladderNotShown);
+    notShownOrgan(Prostate, u"前列腺"_s, m_prostateNotShown);
+    pair({RightTestis, LeftTestis, u"右"_s, u"左"_s, u"双"_s, false, u"双侧睾丸"_s, u"右睾丸"_s,
+          u"左睾丸"_s, u"右睾丸"_s, u"左睾丸"_s});
+    for (auto [organ, normalFlag] : {std::pair{Appendix, &m_appendixNormal},
+                                     std::pair{Bowel, &m_bowelNormal}}) {
+        if (normal(organ))
+            *normalFlag = true;
+        else if (abnormal(organ))
+            lineIfFound(phrase(organ));
+    }
+    if (ticked(Uterus)) {
+        m_composed = true;
+        if (normal(Uterus)) {
+            m_normal += u"子宫"_s;
+        } else if (codes(Uterus) == u"u") {
+            m_normal += u"子宫"_s;
+            m_effusion = true;
+        } else {
+            const PhraseResult result = phrase(Uterus);
+            lineIfFound(result);
+            m_effusion = m_effusion || result.effusion;
+        }
+    }
+    pregnancy();
+    adnexa();
+    if (m_effusion)
+        line(u"子宫直肠窝积液。"_s);
+    closeNormalSentence();
+    if (ticked(PleuralEffusion))
+        line(u"胸腔积液。"_s);
+    if (ticked(Ascites))
+        line(u"腹腔积液。"_s);
+    if (ticked(BodySurface)) {
+        m_composed = true;
+        if (normal(BodySurface))
+            m_normal += u"体表肿胀处扫查未见明显异常声像。"_s;
+        else
+            lineIfFound(phrase(BodySurface));
+    }
+    QString text = assemble();
+    if (ticked(Ovulation))
+        text += u"月经第天监测卵泡，侧卵巢见优势卵泡。"_s;
+    return text;
+}
+
+} // namespace
+
+namespace ImpressionComposer {
+
+QString composeImpression(const SelectionState &selection)
+{
+    return Impression(selection).run();
+}
+
+} // namespace ImpressionComposer
