@@ -65,10 +65,9 @@ MainWindow::MainWindow(const QString &runDirectory, MainWindowServices services)
     m_values.RunDirectory = QDir(runDirectory).absolutePath();
     setObjectName(u"MainWindow"_s);
     setWindowTitle(QString::fromUtf16(StartupSettings::DefaultSoftwareTitle));
-    setFont(QFont(QString::fromUtf16(SongFamily), -1));
-    QFont f = font();
-    f.setPixelSize(12);
-    setFont(f);
+    QFont song(QString::fromUtf16(SongFamily));
+    song.setPixelSize(12);
+    setFont(song);
     move(50, 50);
 
     buildMainWindowControls(this);
