@@ -2,6 +2,7 @@
 // lookups, aggregates and deleting a month with renumbering, each beside a
 // floor measured in the same run on the same file (the sqlite3 command line,
 // or SQL straight through SQLite's C API).
+#include "RecordDatabaseUpgrade.h"
 #include "RecordEngine.h"
 #include "RecordSchema.h"
 #include "RecordTreeIndex.h"
@@ -257,6 +258,34 @@ void benchDeleteMonth(const QString &path)
     QFile::remove(raw);
 }
 
+// Upgrades an old-layout copy of the sample (科别 and 住址, no 地址标识), which
+// rebuilds every record in the current layout; the floor is SQLite copying the
+// same file with VACUUM INTO.
+void benchUpgrade(const QString &path)
+{
+    const QString old = path + u".old-layout"_s;
+    const QString sort = path + u".sort"_s;
+    const QString vacuumed = path + u".vacuumed"_s;
+    for (const QString &f : QStringList{old, old + u".bak"_s, sort, vacuumed})
+        QFile::remove(f);
+    QFile::copy(path, old);
+    rawExec(old, "UPDATE fields SET name = '科别' WHERE name = '送检科室';"
+                 "UPDATE fields SET name = '住址' WHERE name = '地址';"
+                 "UPDATE fields SET name = '旧标识' WHERE name = '地址标识';");
+    RecordEngine engine;
+    engine.Open(old, RecordSchema::DatabaseAlias);
+    RecordDatabaseUpgrade::Result result;
+    const double ms = timeMs([&] { result = RecordDatabaseUpgrade::run(engine, RecordSchema::DatabaseAlias, old, sort); });
+    const int records = engine.RecordCount();
+    engine.CloseAll();
+    const QByteArray sql = "VACUUM INTO '" + QFile::encodeName(vacuumed) + "'";
+    const double floor = timeMs([&] { rawExec(path, sql.constData()); });
+    out << "upgrade " << (result.ok ? "ok" : "FAILED") << ", " << records << " records copied" << Qt::endl;
+    row(u"upgrade with copy (backup included)"_s, ms, floor);
+    for (const QString &f : QStringList{old, old + u".bak"_s, old + u".lock"_s, sort, vacuumed})
+        QFile::remove(f);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -271,8 +300,10 @@ int main(int argc, char **argv)
             return 1;
         benchLoad(path, n);
         benchLookups(path);
-        if (n == 200000)
+        if (n == 200000) {
             benchDeleteMonth(path);
+            benchUpgrade(path);
+        }
     }
     return 0;
 }

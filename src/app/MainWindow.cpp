@@ -6,7 +6,10 @@
 #include "HelpFile.h"
 #include "ImageViewerWindow.h"
 #include "MainWindowLayout.h"
+#include "LoginController.h"
 #include "OrganPanel.h"
+#include "RecordDatabaseController.h"
+#include "RecordTreeModel.h"
 #include "StartupSettings.h"
 #include "TabControl.h"
 #include "WorkstationLook.h"
@@ -24,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QTreeView>
 
 #include "Canvas.h"
 
@@ -61,10 +65,9 @@ MainWindow::MainWindow(const QString &runDirectory, MainWindowServices services)
     m_values.RunDirectory = QDir(runDirectory).absolutePath();
     setObjectName(u"MainWindow"_s);
     setWindowTitle(QString::fromUtf16(StartupSettings::DefaultSoftwareTitle));
-    setFont(QFont(QString::fromUtf16(SongFamily), -1));
-    QFont f = font();
-    f.setPixelSize(12);
-    setFont(f);
+    QFont song(QString::fromUtf16(SongFamily));
+    song.setPixelSize(12);
+    setFont(song);
     move(50, 50);
 
     buildMainWindowControls(this);
@@ -72,6 +75,12 @@ MainWindow::MainWindow(const QString &runDirectory, MainWindowServices services)
     m_imageViewer = std::make_unique<ImageViewerWindow>();
     m_imageViewer->setFont(font());
     m_organPanel = new OrganPanel(this);
+    m_recordTree = new RecordTreeModel(this);
+    control<QTreeView>(u"树型框1"_s)->setModel(m_recordTree);
+    m_recordDatabase = new RecordDatabaseController({this, &m_values, &m_settings, m_services.messages.get(),
+                                                     m_services.files.get(), m_services.documentsFolder, m_recordTree},
+                                                    this);
+    m_login = new LoginController({this, &m_values, &m_settings, m_services.messages.get(), m_recordDatabase}, this);
 
     startUp();
 }

@@ -12,6 +12,9 @@
 class FirstPasswordWindow;
 class ImageViewerWindow;
 class OrganPanel;
+class LoginController;
+class RecordDatabaseController;
+class RecordTreeModel;
 class TabControl;
 
 // What the main window takes from its surroundings. Tests replace the dialogs,
@@ -52,6 +55,9 @@ public:
     TabControl *tabs() const { return m_tabs; }
     ImageViewerWindow *imageViewer() const { return m_imageViewer.get(); }
     OrganPanel *organPanel() const { return m_organPanel; }
+    RecordDatabaseController *recordDatabase() const { return m_recordDatabase; }
+    RecordTreeModel *recordTree() const { return m_recordTree; }
+    LoginController *login() const { return m_login; }
 
 signals:
     // Once, when the window is first activated.
@@ -75,5 +81,8 @@ private:
     // A window of its own, not a child: its control names repeat names of the main window.
     std::unique_ptr<ImageViewerWindow> m_imageViewer;
     OrganPanel *m_organPanel = nullptr;
+    RecordTreeModel *m_recordTree = nullptr;
+    RecordDatabaseController *m_recordDatabase = nullptr;
+    LoginController *m_login = nullptr;
     bool m_activatedOnce = false;
 };

@@ -316,8 +316,8 @@ void buildDiagnosisPage(QWidget *page)
     list->setFlow(QListView::LeftToRight);
     list->setWrapping(false);
     list->setIconSize(QSize(64, 64));
-    auto *thumbCanvas = make<Canvas>(page, u"图片组画板1"_s, 4, 428, 64, 64);
-    thumbCanvas->lower();
+    // The thumbnail drawing surface lay behind the list's frame; here it is simply not shown.
+    hiddenCanvas(page, u"图片组画板1"_s, 4, 428, 64, 64);
 
     button(page, u"清空不删除按钮"_s, u" 清空不删除图片"_s, 364, 442, 106, 28);
     button(page, u"清空且删除按钮"_s, u" 清空且删除图片"_s, 364, 477, 106, 28);

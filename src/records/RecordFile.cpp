@@ -71,6 +71,9 @@ RecordFile::~RecordFile()
     m_cursor = {};
     m_updates.clear();
     m_largeReads.clear();
+    m_largeWrites.clear();
+    m_largeDeletes.clear();
+    m_append = {};
     m_insertBlank = {};
     if (m_db)
         sqlite3_close(m_db);
@@ -316,8 +319,14 @@ void RecordFile::prepareStatements()
     m_insertBlank = SqlStatement(m_db, "INSERT INTO records DEFAULT VALUES", true);
     m_updates.clear();
     m_largeReads.clear();
+    m_largeWrites.clear();
+    m_largeDeletes.clear();
+    m_append = {};
+    m_appendSql.clear();
     m_updates.resize(size_t(m_fields.size()));
     m_largeReads.resize(size_t(m_fields.size()));
+    m_largeWrites.resize(size_t(m_fields.size()));
+    m_largeDeletes.resize(size_t(m_fields.size()));
 }
 
 void RecordFile::invalidateCursor()
@@ -488,9 +497,11 @@ bool RecordFile::write(int field, const QVariant &value)
     }
     // An empty large value is no row at all.
     const bool empty = def.type == FieldType::Bytes ? stored.toByteArray().isEmpty() : stored.toString().isEmpty();
-    const QByteArray sql = empty ? QByteArray("DELETE FROM " + largeTableFor(field) + " WHERE rid = ?1")
-                                 : QByteArray("INSERT OR REPLACE INTO " + largeTableFor(field) + "(rid, v) VALUES(?1, ?2)");
-    SqlStatement change(m_db, sql);
+    SqlStatement &change = empty ? m_largeDeletes[size_t(field)] : m_largeWrites[size_t(field)];
+    if (!change.isValid()) {
+        change = empty ? SqlStatement(m_db, "DELETE FROM " + largeTableFor(field) + " WHERE rid = ?1", true)
+                       : SqlStatement(m_db, "INSERT OR REPLACE INTO " + largeTableFor(field) + "(rid, v) VALUES(?1, ?2)", true);
+    }
     change.bindInt(1, rid);
     if (!empty)
         bindValue(change, 2, def, stored);
@@ -527,7 +538,13 @@ bool RecordFile::appendValues(const QList<QVariant> &values)
         }
     }
     const qint64 rid = m_rowids.empty() ? 1 : m_rowids.back() + 1;
-    SqlStatement insert(m_db, cols + params + ")");
+    // Appends of one source share their column list: prepare it once.
+    const QByteArray sql = cols + params + ")";
+    if (m_appendSql != sql || !m_append.isValid()) {
+        m_append = SqlStatement(m_db, sql, true);
+        m_appendSql = sql;
+    }
+    SqlStatement &insert = m_append;
     insert.bindInt(1, rid);
     for (int k = 0; k < small.size(); ++k) {
         bool ok = false;

@@ -112,6 +112,10 @@ private:
     qint64 m_cursorRid = -1;
     std::vector<SqlStatement> m_updates;    // per field
     std::vector<SqlStatement> m_largeReads; // per field (large only)
+    std::vector<SqlStatement> m_largeWrites;
+    std::vector<SqlStatement> m_largeDeletes;
+    SqlStatement m_append;
+    QByteArray m_appendSql;
     SqlStatement m_insertBlank;
     QString m_error;
     int m_savepointDepth = 0;

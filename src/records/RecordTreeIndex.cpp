@@ -13,9 +13,9 @@ const std::vector<int> &RecordTreeIndex::children(int parent) const
 int RecordTreeIndex::append(int parent, const QString &text, int icon, int selectedIcon)
 {
     const int index = size();
+    m_children.emplace_back(); // first: it may move the sibling lists
     std::vector<int> &siblings = parent < 0 ? m_topLevel : m_children[size_t(parent)];
     m_nodes.push_back({parent, int(siblings.size()), text, icon, selectedIcon});
-    m_children.emplace_back();
     siblings.push_back(index);
     return index;
 }

@@ -492,6 +492,21 @@ private slots:
         QCOMPARE(engine.RecordCount(), 2);
     }
 
+    void createDoesNotReplaceAHeldDatabase()
+    {
+        RecordEngine holder;
+        QVERIFY(createOpen(holder, u"inuse"_s));
+        fill(holder, 2);
+        RecordEngine other;
+        QVERIFY(!other.Create(path(u"inuse"_s), smallLayout()));
+        QVERIFY(!holder.Create(path(u"inuse"_s), smallLayout())); // open in this engine too
+        QCOMPARE(holder.RecordCount(), 2);
+        holder.CloseAll();
+        QVERIFY(other.Create(path(u"inuse"_s), smallLayout()));
+        QVERIFY(other.Open(path(u"inuse"_s), u"db"_s));
+        QCOMPARE(other.RecordCount(), 0);
+    }
+
     void databaseHeldByAnotherProgramIsRefused()
     {
         {

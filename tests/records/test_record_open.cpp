@@ -87,6 +87,7 @@ private slots:
         QTest::newRow("truncated database") << u"truncated"_s;
         QTest::newRow("database of another application") << u"foreign"_s;
         QTest::newRow("directory") << u"directory"_s;
+        QTest::newRow("record database of a newer version") << u"newer"_s;
     }
     void badFilesAreRefusedUntouched()
     {
@@ -121,6 +122,14 @@ private slots:
             sqlite3_exec(db, "CREATE TABLE fields(no, name); CREATE TABLE records(x); INSERT INTO records VALUES(1);",
                          nullptr, nullptr, nullptr);
             sqlite3_close(db);
+        } else if (kind == u"newer"_s) {
+            RecordEngine engine;
+            QVERIFY(CreateRecordDatabase(engine, path));
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+            sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            QFile::remove(path + u".lock"_s);
         } else if (kind == u"directory"_s) {
             QVERIFY(QDir(m_dir.path()).mkdir(kind + u".edb"_s));
         }
