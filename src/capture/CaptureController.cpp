@@ -226,6 +226,7 @@ QImage CaptureController::GrabImage()
                        : m_source.latestFrame();
     if (frame.isNull())
         frame = QImage(m_context.values->TempImageBmpPath); // whatever the scratch file holds
+    frame.setDevicePixelRatio(1); // the screen copy of a scaled display is counted in its own pixels
 
     auto *device = control<Canvas>(u"设备原始图片画板"_s);
     const QSize deviceSize = device->size();

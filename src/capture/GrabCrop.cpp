@@ -12,6 +12,9 @@ QImage cropToRegion(const QImage &frame, QSize devicePicture, const Region &regi
     QImage device = frame.size() == devicePicture
                         ? frame
                         : frame.scaled(devicePicture, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // A screen copy on a scaled display carries its pixel ratio, which would
+    // make the painter count the source rectangle in scaled units.
+    device.setDevicePixelRatio(1);
     QImage canvas(canvasSize, QImage::Format_RGB32);
     canvas.fill(Qt::black);
     const QRect source = cropRect(devicePicture, region);

@@ -12,6 +12,7 @@ class TestCaptureGeometry : public QObject
 private slots:
     void cropRect_data();
     void cropRect();
+    void cropKeepsTheRightPixels_data();
     void cropKeepsTheRightPixels();
     void barsStandOutsideTheRegion();
     void drag_data();
@@ -49,14 +50,27 @@ void TestCaptureGeometry::cropRect()
     QCOMPARE(regionCanvasSize(device, region), expected.size());
 }
 
+void TestCaptureGeometry::cropKeepsTheRightPixels_data()
+{
+    // A screen copy on a scaled display carries its device pixel ratio; the
+    // cut is still counted in the picture's own pixels.
+    QTest::addColumn<qreal>("devicePixelRatio");
+    QTest::newRow("ratio 1") << qreal(1);
+    QTest::newRow("ratio 2") << qreal(2);
+    QTest::newRow("ratio 1.25") << qreal(1.25);
+}
+
 void TestCaptureGeometry::cropKeepsTheRightPixels()
 {
+    QFETCH(qreal, devicePixelRatio);
     // Every column and row of the frame carries its own coordinates.
     QImage frame(640, 480, QImage::Format_RGB32);
     for (int y = 0; y < frame.height(); ++y)
         for (int x = 0; x < frame.width(); ++x)
             frame.setPixel(x, y, qRgb(x % 256, x / 256, y % 256));
-    const QImage cut = cropToRegion(frame, frame.size(), Region{108, 222, 14, 343});
+    QImage shown = frame;
+    shown.setDevicePixelRatio(devicePixelRatio);
+    const QImage cut = cropToRegion(shown, frame.size(), Region{108, 222, 14, 343});
     QCOMPARE(cut.size(), QSize(320, 480));
     for (int x : {0, 1, 160, 319})
         for (int y : {0, 240, 479})
