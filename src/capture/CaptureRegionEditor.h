@@ -3,12 +3,13 @@
 #include "CaptureContext.h"
 #include "CaptureGeometry.h"
 
+#include <QLabel>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
 
-class QLabel;
 class QPushButton;
 
 // Setting the capture region: the button "采集区域" shows the four blue bars
@@ -45,5 +46,7 @@ private:
     QLabel *m_bars[4];
     bool m_setting = false;
     std::optional<CaptureGeometry::Drag> m_drag;
-    QLabel *m_grabber = nullptr;
+    // The window's widgets go before this object does: a drag cut short by
+    // closing the window leaves nothing to release.
+    QPointer<QLabel> m_grabber;
 };

@@ -73,6 +73,7 @@ private slots:
     void twoGrabsInOneSecond();
     void regionNeedsRunningVideo();
     void regionDragging();
+    void closingDuringADrag();
     void f4Rule();
 };
 
@@ -382,6 +383,21 @@ void TestCaptureUi::regionDragging()
     f.open();
     QCOMPARE(f.window->values().CaptureRegion, (CaptureRegion{220, 10, 160, 197}));
     QCOMPARE(f.named<QLabel>(u"左标签"_s)->x(), 225);
+}
+
+void TestCaptureUi::closingDuringADrag()
+{
+    // The window goes while the left button still holds a bar: the bars are
+    // destroyed before the capture controls, which must not touch them then.
+    CaptureFixture f(kBars);
+    f.activate();
+    f.logIn();
+    f.named<QPushButton>(u"采集区域按钮"_s)->click();
+    auto *left = f.named<QLabel>(u"左标签"_s);
+    sendMouse(left, QEvent::MouseButtonPress, left->mapToGlobal(QPoint(2, 2)));
+    QVERIFY(f.controller->regionEditor().isDragging());
+    f.window->close();
+    f.window.reset();
 }
 
 void TestCaptureUi::f4Rule()
