@@ -69,6 +69,11 @@ int main(int argc, char *argv[])
         window.tabs()->setPageEnabled(i, true);
     auto *capture = window.findChild<CaptureController *>(QStringLiteral("CaptureController"));
     auto *list = window.findChild<QListWidget *>(QStringLiteral("截图超级列表框"));
+    // The start reports its outcome when the first frame comes.
+    QElapsedTimer waited;
+    waited.start();
+    while (capture && capture->videoStarting() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     if (!capture || !capture->VideoRunning()) {
         std::fprintf(stderr, "the test source did not start\n");
         return 1;

@@ -37,6 +37,8 @@ constexpr int kCaptureHotkeyId = 1;
 constexpr int kDiagnosisPage = 1;
 
 const QString kSet = u"set"_s;
+// The buttons that need a running video.
+const QStringList kVideoButtons = {u"视频设备按钮"_s, u"视频格式按钮"_s, u"采集图像按钮"_s, u"采集区域按钮"_s};
 
 } // namespace
 
@@ -58,6 +60,7 @@ CaptureController::CaptureController(const CaptureContext &context, QObject *par
     m_hotkey->setParent(this);
     m_source.setPreviewSize(control<QLabel>(u"视频标签"_s)->size());
     connect(&m_source, &VideoSource::frameReady, this, &CaptureController::onFrame);
+    connect(&m_source, &VideoSource::started, this, &CaptureController::showStartResult);
     connect(&m_source, &VideoSource::sourceLost, this, &CaptureController::showStopped);
 
     connect(control<Button>(u"启动视频按钮"_s), &QPushButton::clicked, this, &CaptureController::StartVideo);
@@ -127,20 +130,32 @@ bool CaptureController::resolveSource(VideoSource::Source *source)
     return true;
 }
 
-bool CaptureController::StartVideo()
+void CaptureController::StartVideo()
 {
+    m_videoRunning = false;
     VideoSource::Source source;
-    bool connected = false;
-    if (resolveSource(&source)) {
-        m_source.setSource(source);
-        connected = m_source.start();
-    } else {
+    if (!resolveSource(&source)) {
         m_source.stop();
+        showStartResult(false);
+        return;
     }
-    m_videoRunning = connected;
+    m_source.setSource(source);
+    if (!m_source.beginStart()) {
+        showStartResult(false);
+        return;
+    }
+    // Waiting for the first frame: nothing to grab yet, nothing failed yet.
+    control<QGroupBox>(u"视频分组框"_s)->setTitle(u"视频未启动"_s);
+    for (const QString &name : kVideoButtons)
+        control<QWidget>(name)->hide();
+    control<QLabel>(u"无法连接标签"_s)->hide();
+    control<QLabel>(u"无法连接原因标签"_s)->hide();
+}
 
+void CaptureController::showStartResult(bool connected)
+{
+    m_videoRunning = connected;
     auto *group = control<QGroupBox>(u"视频分组框"_s);
-    const QStringList videoButtons = {u"视频设备按钮"_s, u"视频格式按钮"_s, u"采集图像按钮"_s, u"采集区域按钮"_s};
     if (connected) {
         group->setTitle(u"视频"_s);
         if (!m_context.values->CaptureFromVideoFrame)
@@ -148,18 +163,17 @@ bool CaptureController::StartVideo()
         control<QLabel>(u"无法连接标签"_s)->hide();
         control<QLabel>(u"无法连接原因标签"_s)->hide();
         control<QLabel>(u"视频标签"_s)->show();
-        for (const QString &name : videoButtons)
+        for (const QString &name : kVideoButtons)
             control<QWidget>(name)->show();
         onFrame();
     } else {
         group->setTitle(u"视频未启动"_s);
         control<QLabel>(u"视频标签"_s)->hide();
-        for (const QString &name : videoButtons)
+        for (const QString &name : kVideoButtons)
             control<QWidget>(name)->hide();
         control<QLabel>(u"无法连接标签"_s)->show();
         control<QLabel>(u"无法连接原因标签"_s)->show();
     }
-    return connected;
 }
 
 void CaptureController::StopVideo()
@@ -175,7 +189,7 @@ void CaptureController::showStopped()
 {
     m_videoRunning = false;
     control<QGroupBox>(u"视频分组框"_s)->setTitle(u"视频已停止"_s);
-    for (const QString &name : {u"视频设备按钮"_s, u"视频格式按钮"_s, u"采集图像按钮"_s, u"采集区域按钮"_s})
+    for (const QString &name : kVideoButtons)
         control<QWidget>(name)->hide();
 }
 

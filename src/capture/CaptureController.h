@@ -37,7 +37,10 @@ public:
     // The main window's close request: disconnect the device.
     void onCloseRequested();
 
-    bool StartVideo();
+    // Starts the device and returns at once: the group shows "视频未启动"
+    // without the failure texts until the first frame, an error or the
+    // first-frame timeout decides, so a dark device never freezes the window.
+    void StartVideo();
     void StopVideo();
     void MeasureDevicePicture();
     void SetCaptureMode(bool fromVideoFrame, bool fromRadioButton = false);
@@ -46,6 +49,8 @@ public:
     QImage GrabImage();
 
     bool VideoRunning() const { return m_videoRunning; }
+    // True while a start waits for its outcome.
+    bool videoStarting() const { return m_source.isStarting(); }
     const QStringList &CapturedImagePaths() const { return m_capturedPaths; }
     const QList<QImage> &ThumbnailImageList() const { return m_thumbnails; }
 
@@ -66,6 +71,7 @@ signals:
 
 private:
     bool resolveSource(VideoSource::Source *source);
+    void showStartResult(bool connected);
     void showStopped();
     void onFrame();
     void onHotkey(int id);

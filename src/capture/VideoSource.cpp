@@ -236,7 +236,7 @@ QString VideoSource::popError(GstElement *pipeline)
     return text;
 }
 
-bool VideoSource::start()
+bool VideoSource::beginStart()
 {
     // Starting again repeats the whole connection, as a reconnect would.
     stop();
@@ -253,51 +253,75 @@ bool VideoSource::start()
         teardown();
         return false;
     }
-    GstBus *bus = gst_element_get_bus(m_pipeline);
-    QElapsedTimer waited;
-    waited.start();
-    bool ok = false;
-    while (waited.elapsed() < m_options.firstFrameTimeoutMs) {
-        if (m_slot->received > 0) {
-            ok = true;
-            break;
-        }
-        GstMessage *msg = gst_bus_timed_pop_filtered(bus, 10 * GST_MSECOND,
-                                                     GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS));
-        if (!msg)
-            continue;
-        const bool ended = GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
-        if (ended) {
-            m_error = u"视频源没有送来画面就结束了"_s;
-        } else {
-            GError *err = nullptr;
-            gst_message_parse_error(msg, &err, nullptr);
-            m_error = err ? QString::fromUtf8(err->message) : u"视频设备出错"_s;
-            g_clear_error(&err);
-        }
-        gst_message_unref(msg);
-        // A source that sent its frames and ended counts as started; the
-        // first poll then treats the end like any other loss.
-        ok = ended && m_slot->received > 0;
-        m_endedEarly = ok;
-        break;
-    }
-    gst_object_unref(bus);
-    if (!ok) {
-        if (m_error.isEmpty())
-            m_error = u"视频设备没有送来画面"_s;
-        teardown();
-        return false;
-    }
-    m_error.clear();
-    m_active = true;
+    // The first frame, an error or the deadline is seen by the poll timer, so
+    // a device that opens but stays dark never holds up the caller.
+    m_starting = true;
+    m_startDeadlineMs = nowMs() + m_options.firstFrameTimeoutMs;
     m_pollTimer.start();
+    return true;
+}
+
+bool VideoSource::start()
+{
+    if (!beginStart())
+        return false;
+    while (!settleStart(10 * GST_MSECOND)) {
+    }
+    return m_active;
+}
+
+bool VideoSource::settleStart(quint64 waitNs)
+{
+    if (!m_starting)
+        return true;
+    bool ok = false;
+    bool decided = false;
+    if (m_slot->received > 0) {
+        ok = decided = true;
+    } else {
+        GstBus *bus = gst_element_get_bus(m_pipeline);
+        GstMessage *msg =
+            gst_bus_timed_pop_filtered(bus, waitNs, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS));
+        gst_object_unref(bus);
+        if (msg) {
+            const bool ended = GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
+            if (ended) {
+                m_error = u"视频源没有送来画面就结束了"_s;
+            } else {
+                GError *err = nullptr;
+                gst_message_parse_error(msg, &err, nullptr);
+                m_error = err ? QString::fromUtf8(err->message) : u"视频设备出错"_s;
+                g_clear_error(&err);
+            }
+            gst_message_unref(msg);
+            // A source that sent its frames and ended counts as started; the
+            // first poll then treats the end like any other loss.
+            ok = ended && m_slot->received > 0;
+            m_endedEarly = ok;
+            decided = true;
+        } else if (nowMs() >= m_startDeadlineMs) {
+            m_error = u"视频设备没有送来画面"_s;
+            decided = true;
+        }
+    }
+    if (!decided)
+        return false;
+    m_starting = false;
+    if (ok) {
+        m_error.clear();
+        m_active = true;
+    } else {
+        m_pollTimer.stop();
+        teardown();
+    }
+    emit started(ok);
     return true;
 }
 
 void VideoSource::stop()
 {
     m_active = false;
+    m_starting = false;
     m_pollTimer.stop();
     teardown();
 }
@@ -313,6 +337,10 @@ void VideoSource::teardown()
 
 void VideoSource::poll()
 {
+    if (m_starting) {
+        settleStart(0);
+        return;
+    }
     if (!m_active)
         return;
     bool failed = m_endedEarly;

@@ -59,14 +59,21 @@ public:
     // The size the preview frames are scaled to on GStreamer's thread.
     void setPreviewSize(QSize size);
 
-    // Builds and plays the pipeline and waits, bounded, for the first frame.
-    // False (with lastError()) when the source does not parse, cannot open,
-    // errs or sends nothing in time; the pipeline is then torn down.
+    // Builds and plays the pipeline without waiting for the first frame:
+    // started() reports the outcome from the owner's event loop. False at once
+    // (with lastError()) when the source does not parse or cannot open.
+    bool beginStart();
+    // The same, waiting (bounded) for the outcome. False (with lastError())
+    // when the source does not parse, cannot open, errs or sends nothing in
+    // time; the pipeline is then torn down.
     bool start();
-    // Sets the pipeline to NULL and drops it. Safe to call at any time.
+    // Sets the pipeline to NULL and drops it; a start under way is dropped
+    // without a started() signal. Safe to call at any time.
     void stop();
-    // True from a successful start() until stop() or sourceLost().
+    // True from a successful start until stop() or sourceLost().
     bool isRunning() const { return m_active; }
+    // True from beginStart() until its outcome is known.
+    bool isStarting() const { return m_starting; }
     QString lastError() const { return m_error; }
 
     // The newest frame at device resolution, and its preview; null before the first.
@@ -87,6 +94,9 @@ public:
     int restartCount() const { return m_restarts; }
 
 signals:
+    // The outcome of a start: the first frame came, or the source failed or
+    // stayed silent until the first-frame timeout.
+    void started(bool ok);
     void frameReady();
     void restarted();
     // The source went silent and restarts did not bring it back; stopped.
@@ -96,6 +106,9 @@ private:
     bool buildPipeline();
     void teardown();
     void poll();
+    // Decides a start under way, waiting up to waitNs for a bus message;
+    // returns whether it is decided.
+    bool settleStart(quint64 waitNs);
     void restartOrGiveUp();
     QString popError(GstElement *pipeline);
 
@@ -106,6 +119,8 @@ private:
     QTimer m_pollTimer;
     QString m_error;
     bool m_active = false;
+    bool m_starting = false;
+    qint64 m_startDeadlineMs = 0;
     bool m_endedEarly = false;
     int m_restarts = 0;
     qint64 m_restartedAtMs = 0;

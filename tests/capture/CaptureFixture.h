@@ -74,6 +74,13 @@ public:
     {
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        waitForVideo();
+    }
+
+    // A start reports its outcome when the first frame or the timeout comes.
+    void waitForVideo()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->videoStarting(), 10000);
     }
 
     // The diagnosis page, and so the video group's buttons, works only after login.

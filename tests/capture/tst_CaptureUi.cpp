@@ -64,6 +64,7 @@ private slots:
     void withoutACaptureDeviceTheGroupSaysSo();
     void sources_data();
     void sources();
+    void startDoesNotWaitForADarkDevice();
     void stopAndRestart();
     void captureModeFollowsRadioAndMenuAndSurvivesRestart();
     void formatAndSourceDialogs();
@@ -144,6 +145,40 @@ void TestCaptureUi::sources()
     QCOMPARE(f.controller->VideoRunning(), finalCaption == u"视频"_s);
 }
 
+void TestCaptureUi::startDoesNotWaitForADarkDevice()
+{
+    // The device opens but sends nothing (a card without signal): the window
+    // goes on working while the start waits, and the failure shows when the
+    // first-frame timeout runs out.
+    CaptureFixture f(u"videotestsrc is-live=true ! identity drop-probability=1"_s);
+    VideoSource::Options options;
+    options.firstFrameTimeoutMs = 1500;
+    f.controller->videoSource().setOptions(options);
+    auto *group = f.named<QGroupBox>(u"视频分组框"_s);
+    auto *cannotConnect = f.named<QLabel>(u"无法连接标签"_s);
+
+    f.controller->StartVideo();
+    QCOMPARE(group->title(), u"视频未启动"_s);
+    QVERIFY(cannotConnect->isHidden());
+    QVERIFY(f.named<QWidget>(u"采集图像按钮"_s)->isHidden());
+    QVERIFY(!f.controller->VideoRunning());
+    QVERIFY(f.controller->GrabImage().isNull());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!cannotConnect->isHidden(), 10000);
+    QCOMPARE(group->title(), u"视频未启动"_s);
+    QVERIFY(!f.named<QLabel>(u"无法连接原因标签"_s)->isHidden());
+    QVERIFY(!f.controller->VideoRunning());
+
+    // A start that gets its frames shows the running group when they come.
+    TestSupport::writeSettings(f.run.path(), u"[set]\nspy="_s + kBars + u"\n"_s);
+    f.open();
+    f.controller->StartVideo();
+    QTRY_COMPARE_WITH_TIMEOUT(f.named<QGroupBox>(u"视频分组框"_s)->title(), u"视频"_s, 10000);
+    QVERIFY(f.controller->VideoRunning());
+    QVERIFY(!f.named<QWidget>(u"采集图像按钮"_s)->isHidden());
+    QCOMPARE(f.named<Canvas>(u"设备原始图片画板"_s)->size(), QSize(640, 480));
+}
+
 void TestCaptureUi::stopAndRestart()
 {
     CaptureFixture f(kBars);
@@ -161,6 +196,7 @@ void TestCaptureUi::stopAndRestart()
     QVERIFY(f.named<QLabel>(u"无法连接标签"_s)->isHidden());
 
     f.named<Button>(u"启动视频按钮"_s)->click();
+    f.waitForVideo();
     QCOMPARE(group->title(), u"视频"_s);
     for (const QString &name : kVideoButtons)
         QVERIFY(!f.named<QWidget>(name)->isHidden());
@@ -426,6 +462,8 @@ void TestCaptureUi::f4Rule()
 
     // An identifier that is not the capture key's is ignored.
     f.controller->StartVideo();
+    f.waitForVideo();
+    QVERIFY(f.controller->VideoRunning());
     emit f.controller->hotkey().activated(f.controller->hotkey().id() + 1);
     QCOMPARE(list->count(), 1);
 }

@@ -42,6 +42,8 @@ private slots:
     void sources();
     void colourBarsAreNotSheared_data();
     void colourBarsAreNotSheared();
+    void backgroundStart_data();
+    void backgroundStart();
     void silentSourceIsRestartedThenLost();
     void stopAndStartAgain();
     void saveFrameWritesTheDevicePicture();
@@ -147,6 +149,49 @@ void TestVideoSource::colourBarsAreNotSheared()
     QVERIFY2(near(frame.pixel(barWidth / 2, 100), qRgb(255, 255, 255), 6), qPrintable(colour(frame.pixel(barWidth / 2, 100))));
     QVERIFY(near(frame.pixel(barWidth + barWidth / 2, 100), qRgb(255, 255, 0), 6));
     QVERIFY(near(frame.pixel(2 * barWidth + barWidth / 2, 100), qRgb(0, 255, 255), 6));
+}
+
+void TestVideoSource::backgroundStart_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("frames come") << u"videotestsrc is-live=true"_s << true << QString();
+    QTest::newRow("opens but stays dark") << u"videotestsrc is-live=true ! identity drop-probability=1"_s << false
+                                          << u"视频设备没有送来画面"_s;
+    QTest::newRow("ends before a frame") << u"videotestsrc num-buffers=0"_s << false
+                                         << u"视频源没有送来画面就结束了"_s;
+}
+
+void TestVideoSource::backgroundStart()
+{
+    // The outcome arrives through the event loop; the call itself never waits
+    // for frames.
+    QFETCH(QString, description);
+    QFETCH(bool, ok);
+    QFETCH(QString, error);
+    VideoSource source;
+    VideoSource::Options options = fastOptions();
+    options.firstFrameTimeoutMs = 800;
+    source.setOptions(options);
+    source.setSource({description, {}, {}});
+    QSignalSpy started(&source, &VideoSource::started);
+    QVERIFY(source.beginStart());
+    QVERIFY(source.isStarting());
+    QVERIFY(!source.isRunning());
+    QCOMPARE(started.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
+    QCOMPARE(started.at(0).at(0).toBool(), ok);
+    QVERIFY(!source.isStarting());
+    QCOMPARE(source.isRunning(), ok);
+    QCOMPARE(source.lastError(), error);
+
+    // Stopping a start under way drops it without an outcome.
+    QVERIFY(source.beginStart());
+    source.stop();
+    QTest::qWait(100);
+    QCOMPARE(started.count(), 1);
+    QVERIFY(!source.isStarting());
 }
 
 void TestVideoSource::silentSourceIsRestartedThenLost()
