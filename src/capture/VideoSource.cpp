@@ -217,7 +217,21 @@ bool VideoSource::buildPipeline()
         return false;
     }
     m_pipeline = pipeline;
+    m_sink = sink;
     return true;
+}
+
+bool VideoSource::play()
+{
+    // A live source (a device, a test pattern with is-live=true) does not
+    // preroll and sets its own pace. Anything else would deliver frames as fast
+    // as the CPU allows, so its sink waits for each frame's time instead.
+    const GstStateChangeReturn paused = gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+    if (paused == GST_STATE_CHANGE_FAILURE)
+        return false;
+    if (paused != GST_STATE_CHANGE_NO_PREROLL)
+        g_object_set(m_sink, "sync", TRUE, nullptr);
+    return gst_element_set_state(m_pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
 }
 
 QString VideoSource::popError(GstElement *pipeline)
@@ -247,7 +261,7 @@ bool VideoSource::beginStart()
     if (!buildPipeline())
         return false;
 
-    if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    if (!play()) {
         const QString why = popError(m_pipeline);
         m_error = why.isEmpty() ? u"视频设备无法打开"_s : why;
         teardown();
@@ -333,6 +347,7 @@ void VideoSource::teardown()
     gst_element_set_state(m_pipeline, GST_STATE_NULL);
     gst_object_unref(m_pipeline);
     m_pipeline = nullptr;
+    m_sink = nullptr;
 }
 
 void VideoSource::poll()
@@ -389,7 +404,7 @@ void VideoSource::restartOrGiveUp()
     ++m_restarts;
     m_restartedAtMs = nowMs();
     m_slot->reset(); // counters and the new pipeline's grace period start now
-    if (buildPipeline() && gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+    if (buildPipeline() && !play())
         teardown(); // retried when the grace period runs out
     emit restarted();
 }

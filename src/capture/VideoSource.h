@@ -104,6 +104,8 @@ signals:
 
 private:
     bool buildPipeline();
+    // Sets the new pipeline playing; false when it cannot.
+    bool play();
     void teardown();
     void poll();
     // Decides a start under way, waiting up to waitNs for a bus message;
@@ -116,6 +118,7 @@ private:
     Source m_source;
     std::unique_ptr<FrameSlot> m_slot;
     GstElement *m_pipeline = nullptr;
+    GstElement *m_sink = nullptr; // the appsink, owned by m_pipeline
     QTimer m_pollTimer;
     QString m_error;
     bool m_active = false;

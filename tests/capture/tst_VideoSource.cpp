@@ -44,6 +44,7 @@ private slots:
     void colourBarsAreNotSheared();
     void backgroundStart_data();
     void backgroundStart();
+    void sourceThatIsNotLiveIsPaced();
     void silentSourceIsRestartedThenLost();
     void stopAndStartAgain();
     void saveFrameWritesTheDevicePicture();
@@ -192,6 +193,21 @@ void TestVideoSource::backgroundStart()
     QTest::qWait(100);
     QCOMPARE(started.count(), 1);
     QVERIFY(!source.isStarting());
+}
+
+void TestVideoSource::sourceThatIsNotLiveIsPaced()
+{
+    // A test pattern without is-live=true produces frames as fast as the CPU
+    // allows; the preview must still run at the pattern's own rate, not spin
+    // a core copying a thousand frames a second.
+    VideoSource source;
+    source.setOptions(fastOptions());
+    source.setSource({u"videotestsrc pattern=smpte ! video/x-raw,width=320,height=240,framerate=30/1"_s, {}, {}});
+    QVERIFY(source.start());
+    const quint64 before = source.framesReceived();
+    QTest::qWait(1000);
+    const quint64 frames = source.framesReceived() - before;
+    QVERIFY2(frames >= 10 && frames <= 90, qPrintable(QString::number(frames)));
 }
 
 void TestVideoSource::silentSourceIsRestartedThenLost()
