@@ -4,25 +4,56 @@
 
 #include <gst/gst.h>
 
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 namespace SourceDescription {
 
 namespace {
 
-bool isSink(GstElement *element)
+bool klassContains(GstElement *element, const char *word)
 {
-    if (GST_OBJECT_FLAG_IS_SET(element, GST_ELEMENT_FLAG_SINK))
-        return true;
     GstElementFactory *factory = gst_element_get_factory(element);
     if (!factory)
         return false;
     const gchar *klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
-    return klass && g_strrstr(klass, "Sink") != nullptr;
+    return klass && g_strrstr(klass, word) != nullptr;
 }
 
-// Walks every element, nested bins included.
-bool containsSink(GstBin *bin)
+bool isSink(GstElement *element)
+{
+    return GST_OBJECT_FLAG_IS_SET(element, GST_ELEMENT_FLAG_SINK) || klassContains(element, "Sink");
+}
+
+// An element that is not a source but has been told a file to write: a
+// queue's buffer file, an encoder's cache file, a muxer's recovery file.
+// Sources may name a file, since they only read it.
+bool writesFiles(GstElement *element)
+{
+    if (klassContains(element, "Source"))
+        return false;
+    guint count = 0;
+    GParamSpec **specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(element), &count);
+    bool found = false;
+    for (guint i = 0; i < count && !found; ++i) {
+        const GParamSpec *spec = specs[i];
+        if (spec->value_type != G_TYPE_STRING || !(spec->flags & G_PARAM_WRITABLE) || !(spec->flags & G_PARAM_READABLE))
+            continue;
+        if (!std::strstr(spec->name, "location") && !std::strstr(spec->name, "file")
+            && !std::strstr(spec->name, "template"))
+            continue;
+        gchar *value = nullptr;
+        g_object_get(element, spec->name, &value, nullptr);
+        found = value && *value;
+        g_free(value);
+    }
+    g_free(specs);
+    return found;
+}
+
+// Whether any element, nested bins included, fits the test.
+bool anyElement(GstBin *bin, bool (*test)(GstElement *))
 {
     bool found = false;
     GstIterator *it = gst_bin_iterate_recurse(bin);
@@ -31,7 +62,7 @@ bool containsSink(GstBin *bin)
     while (!done) {
         switch (gst_iterator_next(it, &item)) {
         case GST_ITERATOR_OK:
-            if (isSink(GST_ELEMENT(g_value_get_object(&item))))
+            if (test(GST_ELEMENT(g_value_get_object(&item))))
                 found = true;
             g_value_reset(&item);
             break;
@@ -80,8 +111,10 @@ GstElement *build(const QString &description, QString *error)
     gst_object_ref_sink(bin);
 
     QString why;
-    if (containsSink(GST_BIN(bin)))
+    if (anyElement(GST_BIN(bin), &isSink))
         why = u"视频源描述中不能含有输出（sink）元件"_s;
+    else if (anyElement(GST_BIN(bin), &writesFiles))
+        why = u"视频源描述中不能含有写文件的元件"_s;
     else if (GST_ELEMENT(bin)->numsinkpads > 0)
         why = u"视频源描述需要输入，不是视频源"_s;
     else if (GST_ELEMENT(bin)->numsrcpads != 1)

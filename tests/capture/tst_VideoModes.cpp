@@ -102,6 +102,12 @@ void TestVideoModes::sourceDescription_data()
     QTest::newRow("writes a file") << u"videotestsrc ! filesink location=/tmp/x"_s << false;
     QTest::newRow("file writer on a branch")
         << u"videotestsrc ! tee name=t ! queue ! videoconvert t. ! queue ! multifilesink location=/tmp/y%d"_s << false;
+    // Not sinks, yet they write files where the description says.
+    QTest::newRow("queue buffering in a file")
+        << u"videotestsrc is-live=true ! queue2 temp-template=/tmp/capture-XXXXXX"_s << false;
+    QTest::newRow("encoder with a cache file")
+        << u"videotestsrc ! theoraenc multipass-cache-file=/tmp/cache ! theoradec"_s << false;
+    QTest::newRow("reading a file is a source") << u"filesrc location=/tmp/pattern.jpg ! jpegdec"_s << true;
     QTest::newRow("a sink alone") << u"fakesink"_s << false;
     QTest::newRow("needs input") << u"videoconvert"_s << false;
     QTest::newRow("empty") << u"  "_s << false;
