@@ -74,7 +74,7 @@ private slots:
     void twoGrabsInOneSecond();
     void regionNeedsRunningVideo();
     void regionDragging();
-    void closingDuringADrag();
+    void closingMidwayLosesNothing();
     void f4Rule();
 };
 
@@ -421,19 +421,29 @@ void TestCaptureUi::regionDragging()
     QCOMPARE(f.named<QLabel>(u"左标签"_s)->x(), 225);
 }
 
-void TestCaptureUi::closingDuringADrag()
+void TestCaptureUi::closingMidwayLosesNothing()
 {
-    // The window goes while the left button still holds a bar: the bars are
-    // destroyed before the capture controls, which must not touch them then.
+    // Pictures still being written when the window closes reach the disk.
     CaptureFixture f(kBars);
     f.activate();
     f.logIn();
+    for (int i = 0; i < 3; ++i) {
+        f.controller->GrabImage();
+        f.clock->time = f.clock->time.addSecs(1);
+    }
+    const QStringList paths = f.controller->CapturedImagePaths();
+
+    // The window goes while the left button still holds a bar: the bars are
+    // destroyed before the capture controls, which must not touch them then.
     f.named<QPushButton>(u"采集区域按钮"_s)->click();
     auto *left = f.named<QLabel>(u"左标签"_s);
     sendMouse(left, QEvent::MouseButtonPress, left->mapToGlobal(QPoint(2, 2)));
     QVERIFY(f.controller->regionEditor().isDragging());
     f.window->close();
     f.window.reset();
+    QCOMPARE(paths.size(), 3);
+    for (const QString &path : paths)
+        QCOMPARE(QImage(path).size(), QSize(640, 480));
 }
 
 void TestCaptureUi::f4Rule()
