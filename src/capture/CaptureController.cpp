@@ -145,35 +145,30 @@ void CaptureController::StartVideo()
         return;
     }
     // Waiting for the first frame: nothing to grab yet, nothing failed yet.
-    control<QGroupBox>(u"视频分组框"_s)->setTitle(u"视频未启动"_s);
-    for (const QString &name : kVideoButtons)
-        control<QWidget>(name)->hide();
-    control<QLabel>(u"无法连接标签"_s)->hide();
-    control<QLabel>(u"无法连接原因标签"_s)->hide();
+    showGroup(u"视频未启动"_s, true, false, false);
 }
 
 void CaptureController::showStartResult(bool connected)
 {
     m_videoRunning = connected;
-    auto *group = control<QGroupBox>(u"视频分组框"_s);
-    if (connected) {
-        group->setTitle(u"视频"_s);
-        if (!m_context.values->CaptureFromVideoFrame)
-            MeasureDevicePicture();
-        control<QLabel>(u"无法连接标签"_s)->hide();
-        control<QLabel>(u"无法连接原因标签"_s)->hide();
-        control<QLabel>(u"视频标签"_s)->show();
-        for (const QString &name : kVideoButtons)
-            control<QWidget>(name)->show();
-        onFrame();
-    } else {
-        group->setTitle(u"视频未启动"_s);
-        control<QLabel>(u"视频标签"_s)->hide();
-        for (const QString &name : kVideoButtons)
-            control<QWidget>(name)->hide();
-        control<QLabel>(u"无法连接标签"_s)->show();
-        control<QLabel>(u"无法连接原因标签"_s)->show();
+    if (!connected) {
+        showGroup(u"视频未启动"_s, false, false, true);
+        return;
     }
+    showGroup(u"视频"_s, true, true, false);
+    if (!m_context.values->CaptureFromVideoFrame)
+        MeasureDevicePicture();
+    onFrame();
+}
+
+void CaptureController::showGroup(const QString &caption, bool picture, bool videoButtons, bool failure)
+{
+    control<QGroupBox>(u"视频分组框"_s)->setTitle(caption);
+    control<QLabel>(u"视频标签"_s)->setVisible(picture);
+    for (const QString &name : kVideoButtons)
+        control<QWidget>(name)->setVisible(videoButtons);
+    control<QLabel>(u"无法连接标签"_s)->setVisible(failure);
+    control<QLabel>(u"无法连接原因标签"_s)->setVisible(failure);
 }
 
 void CaptureController::StopVideo()
@@ -188,9 +183,8 @@ void CaptureController::StopVideo()
 void CaptureController::showStopped()
 {
     m_videoRunning = false;
-    control<QGroupBox>(u"视频分组框"_s)->setTitle(u"视频已停止"_s);
-    for (const QString &name : kVideoButtons)
-        control<QWidget>(name)->hide();
+    // The last picture stays in view.
+    showGroup(u"视频已停止"_s, true, false, false);
 }
 
 void CaptureController::MeasureDevicePicture()

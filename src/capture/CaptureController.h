@@ -72,6 +72,8 @@ signals:
 private:
     bool resolveSource(VideoSource::Source *source);
     void showStartResult(bool connected);
+    // The video group's caption and which of its parts are shown.
+    void showGroup(const QString &caption, bool picture, bool videoButtons, bool failure);
     void showStopped();
     void onFrame();
     void onHotkey(int id);
