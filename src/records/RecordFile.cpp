@@ -480,6 +480,8 @@ bool RecordFile::write(int field, const QVariant &value)
         return fail(u"no such field"_s);
     if (!hasCurrent())
         return fail(u"no current record"_s);
+    if (!canChange())
+        return false;
     const FieldDef &def = m_fields.at(field);
     bool ok = false;
     const QVariant stored = convertForStorage(def, value, &ok);
@@ -510,6 +512,8 @@ bool RecordFile::write(int field, const QVariant &value)
 
 bool RecordFile::addBlankRecord()
 {
+    if (!canChange())
+        return false;
     invalidateCursor();
     if (!m_insertBlank.exec())
         return fail(sqliteError(m_db));
@@ -526,6 +530,8 @@ bool RecordFile::addBlankRecord()
 
 bool RecordFile::appendValues(const QList<QVariant> &values)
 {
+    if (!canChange())
+        return false;
     invalidateCursor();
     QByteArray cols = "INSERT INTO records(rid";
     QByteArray params = ") VALUES(?1";
@@ -789,6 +795,8 @@ int RecordFile::count(const Condition &condition, RecordEngine &engine)
 
 bool RecordFile::markDeleted(const Condition &condition, RecordEngine &engine)
 {
+    if (!canChange())
+        return false;
     if (isSqlOnly(condition)) {
         invalidateCursor();
         SqlStatement mark = prepareWhere("UPDATE records SET del = 1", condition, std::numeric_limits<qint64>::min(), {});
@@ -818,6 +826,8 @@ bool RecordFile::markDeleted(const Condition &condition, RecordEngine &engine)
 
 bool RecordFile::purgeDeleted()
 {
+    if (!canChange())
+        return false;
     invalidateCursor();
     std::vector<qint64> gone;
     {
@@ -847,6 +857,8 @@ bool RecordFile::renameField(int field, const QString &newName)
 {
     if (field < 0 || field >= m_fields.size())
         return fail(u"no such field"_s);
+    if (!canChange())
+        return false;
     FieldList renamed = m_fields;
     renamed[field].name = newName;
     if (const QString bad = validateFields(renamed); !bad.isEmpty())
@@ -869,15 +881,40 @@ bool RecordFile::inTransaction() const
 
 bool RecordFile::beginTransaction()
 {
-    if (inTransaction())
+    // A transaction undone underneath is still open for its caller until ended.
+    if (m_transactionOpen || inTransaction())
         return fail(u"a transaction is already open"_s);
     invalidateCursor();
-    return exec("BEGIN IMMEDIATE");
+    m_transactionOpen = exec("BEGIN IMMEDIATE");
+    m_transactionLost = false;
+    return m_transactionOpen;
+}
+
+bool RecordFile::canChange()
+{
+    if (!m_transactionOpen || inTransaction())
+        return true;
+    // SQLite rolls the whole transaction back after some failed writes (disk
+    // full, I/O error). A change made now would be committed on its own, half
+    // of what the caller meant to keep together: refuse it, and show the rows
+    // as they are on disk again.
+    if (!m_transactionLost) {
+        m_transactionLost = true;
+        invalidateCursor();
+        reload();
+    }
+    return fail(u"the transaction was undone after a failed write"_s);
 }
 
 bool RecordFile::commit()
 {
     invalidateCursor();
+    if (m_transactionOpen && !inTransaction()) {
+        canChange();
+        m_transactionOpen = false;
+        return false;
+    }
+    m_transactionOpen = false;
     if (exec("COMMIT"))
         return true;
     // A commit that failed (disk full) leaves nothing half-written: undo it all.
@@ -889,6 +926,7 @@ bool RecordFile::commit()
 
 bool RecordFile::rollback()
 {
+    m_transactionOpen = false;
     invalidateCursor();
     const bool ok = !inTransaction() || exec("ROLLBACK");
     reload();

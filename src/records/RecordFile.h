@@ -67,6 +67,7 @@ public:
     bool beginTransaction();
     bool commit();
     bool rollback();
+    // SQLite's own state: true inside beginTransaction() and inside a savepoint.
     bool inTransaction() const;
     // Re-reads the field list and row list after the file changed underneath.
     void reload();
@@ -98,6 +99,9 @@ private:
     int numberOf(qint64 rowid) const;
     bool exec(const QByteArray &sql);
     bool withSavepoint(const std::function<bool()> &work);
+    // False (with the error set) while a transaction begun by beginTransaction()
+    // has been undone by SQLite after a failed write and not yet ended.
+    bool canChange();
     bool fail(const QString &message);
 
     QString m_path;
@@ -119,4 +123,6 @@ private:
     SqlStatement m_insertBlank;
     QString m_error;
     int m_savepointDepth = 0;
+    bool m_transactionOpen = false; // begun by beginTransaction(), not yet ended
+    bool m_transactionLost = false; // ... and undone by SQLite underneath
 };

@@ -104,6 +104,22 @@ int childMain()
         engine.Rollback();
         return engine.RecordCount() == 3 ? 0 : 6;
     }
+    if (mode == u"filefullcareless"_s) {
+        // A caller that checks nothing until the end, filing more than the
+        // page cache holds, so the failing write comes in the middle.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t(QFileInfo(path).size() + 1024 * 1024), RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        engine.BeginTransaction();
+        for (int i = 0; i < 60; ++i) {
+            engine.AddBlankRecord();
+            engine.Write(u"id"_s, 500 + i);
+            engine.Write(u"pic"_s, QByteArray(200 * 1024, char('a' + i % 26)));
+        }
+        if (engine.Commit())
+            return 1; // should not have fitted
+        return engine.RecordCount() == 3 ? 0 : 7; // what is on disk, not what was attempted
+    }
     return 2;
 }
 
@@ -554,14 +570,22 @@ private slots:
         sqlite3_close(db);
     }
 
+    void writeFailureLeavesDatabaseAsBefore_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("caller checks every step") << u"filefull"_s;
+        QTest::newRow("caller checks only the commit") << u"filefullcareless"_s;
+    }
     void writeFailureLeavesDatabaseAsBefore()
     {
+        QFETCH(QString, mode);
+        QFile::remove(path(u"full.edb"_s));
         {
             RecordEngine engine;
             QVERIFY(createOpen(engine, u"full"_s));
             fill(engine, 3);
         }
-        QProcess *child = startChild(u"filefull"_s, path(u"full.edb"_s));
+        QProcess *child = startChild(mode, path(u"full.edb"_s));
         QVERIFY(child->waitForFinished(30000));
         QCOMPARE(child->exitStatus(), QProcess::NormalExit);
         QCOMPARE(child->exitCode(), 0);
