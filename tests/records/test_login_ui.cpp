@@ -353,15 +353,64 @@ private slots:
         QVERIFY(!named<QPushButton>(&w, u"新建数据库按钮"_s)->isHidden());
         m_files->answer = m_f->documents.filePath(u"second.edb"_s);
         bool windowOpened = false;
-        QTimer::singleShot(0, this, [&] {
+        // A local timer: when no window opens it must not fire after this test.
+        QTimer watch;
+        watch.setSingleShot(true);
+        connect(&watch, &QTimer::timeout, this, [&] {
             if (FirstPasswordWindow *win = w.login()->firstPasswordWindow()) {
                 windowOpened = true;
                 win->reject();
             }
         });
+        watch.start(0);
         named<QPushButton>(&w, u"新建数据库按钮"_s)->click();
         QVERIFY(!windowOpened);
         QVERIFY(QFileInfo::exists(m_files->answer));
+    }
+
+    void newDatabaseWithoutExtensionAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("keep the existing database") << false;
+        QTest::newRow("replace it") << true;
+    }
+    void newDatabaseWithoutExtensionAsksBeforeReplacing()
+    {
+        QFETCH(bool, answer);
+        MainWindow &w = open(QString(), QString());
+        const QString db = makeDatabase(u"病历"_s);
+        const QByteArray before = digest(db);
+        // The dialog asked only about "病历", which does not exist; "病历.edb" does.
+        m_files->answer = m_f->documents.filePath(u"病历"_s);
+        m_f->messages->answer = answer;
+        bool windowOpened = false;
+        // A new database with no password set offers one; a local timer, so
+        // that it cannot fire after this test when no window opens.
+        QTimer watch;
+        watch.setSingleShot(true);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (FirstPasswordWindow *win = w.login()->firstPasswordWindow()) {
+                windowOpened = true;
+                win->reject();
+            }
+        });
+        watch.start(0);
+        named<QPushButton>(&w, u"新建数据库按钮"_s)->click();
+        QCOMPARE(m_f->messages->shown.size(), 1);
+        QCOMPARE(m_f->messages->shown.first().title, u"询问"_s);
+        QVERIFY(!named<QTreeView>(&w, u"树型框1"_s)->isHidden());
+        RecordEngine engine;
+        QVERIFY(engine.Open(db, u"x"_s));
+        if (answer) {
+            QCOMPARE(engine.RecordCount(), 0);
+            QVERIFY(windowOpened);
+            QCOMPARE(w.settings().ReadValue(u"sjk"_s, u"sjkdz"_s), db);
+        } else {
+            QCOMPARE(engine.RecordCount(), 3);
+            engine.CloseAll();
+            QCOMPARE(digest(db), before);
+            QCOMPARE(w.settings().ReadValue(u"sjk"_s, u"sjkdz"_s), QString());
+        }
     }
 
     void cancelledDialogsChangeNothing()
