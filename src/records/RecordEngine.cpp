@@ -341,6 +341,8 @@ bool RecordEngine::CopyTo(const QString &path)
     if (Entry *open = entryFor(full)) {
         if (open->file->inTransaction())
             return fail(u"the target has an open transaction"_s);
+        // A read left open on the target would make SQLite refuse it.
+        open->file->releaseReads();
         if (!backupInto(f->handle(), open->file->handle(), &error))
             return fail(error);
         // The target's position and row list describe its old content.

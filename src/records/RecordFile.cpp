@@ -936,6 +936,7 @@ bool RecordFile::rollback()
 void RecordFile::reload()
 {
     // Appends, purges and renames of the undone transaction are in memory too.
+    invalidateCursor();
     const int pos = m_pos;
     const FieldList before = m_fields;
     loadFields();

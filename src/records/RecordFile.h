@@ -71,6 +71,9 @@ public:
     bool inTransaction() const;
     // Re-reads the field list and row list after the file changed underneath.
     void reload();
+    // Ends the read the cursor keeps open, so that the file can be replaced
+    // through this connection.
+    void releaseReads() { invalidateCursor(); }
 
     QString lastError() const { return m_error; }
 

@@ -446,6 +446,24 @@ private slots:
         QCOMPARE(engine.Read(u"pic"_s).toByteArray(), QByteArray("pixels"));
     }
 
+    void copyToOverAnOpenDatabase()
+    {
+        RecordEngine engine;
+        QVERIFY(createOpen(engine, u"target"_s, u"target"_s));
+        fill(engine, 5);
+        engine.GoTo(2);
+        QCOMPARE(engine.Read(u"name"_s).toString(), u"n2"_s); // the target has been read from
+        QVERIFY(createOpen(engine, u"source"_s, u"source"_s));
+        fill(engine, 2, 40);
+        QVERIFY2(engine.CopyTo(path(u"target"_s)), qPrintable(engine.lastError()));
+        QVERIFY(engine.SetCurrent(u"target"_s));
+        QCOMPARE(ids(engine), (QList<int>{41, 42}));
+        engine.GoTo(2);
+        QCOMPARE(engine.Read(u"name"_s).toString(), u"n2"_s);
+        QVERIFY(engine.GoTo(1));
+        QCOMPARE(engine.Read(u"id"_s).toInt(), 41);
+    }
+
     void aliases()
     {
         RecordEngine engine;
