@@ -57,6 +57,25 @@ bool pagesEnabled(MainWindow &w)
     return true;
 }
 
+// Closes the first-run window if one opens during the next click. The timer
+// belongs to the test, so when no window opens it does not fire after the
+// test on a window that is gone.
+struct FirstRunWatch {
+    explicit FirstRunWatch(MainWindow &w)
+    {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this, &w] {
+            if (FirstPasswordWindow *win = w.login()->firstPasswordWindow()) {
+                opened = true;
+                win->reject();
+            }
+        });
+        timer.start(0);
+    }
+    QTimer timer;
+    bool opened = false;
+};
+
 } // namespace
 
 class TestLoginUi : public QObject {
@@ -352,19 +371,9 @@ private slots:
         QCOMPARE(w.values().LoginPassword, u"abc"_s);
         QVERIFY(!named<QPushButton>(&w, u"新建数据库按钮"_s)->isHidden());
         m_files->answer = m_f->documents.filePath(u"second.edb"_s);
-        bool windowOpened = false;
-        // A local timer: when no window opens it must not fire after this test.
-        QTimer watch;
-        watch.setSingleShot(true);
-        connect(&watch, &QTimer::timeout, this, [&] {
-            if (FirstPasswordWindow *win = w.login()->firstPasswordWindow()) {
-                windowOpened = true;
-                win->reject();
-            }
-        });
-        watch.start(0);
+        FirstRunWatch watch(w);
         named<QPushButton>(&w, u"新建数据库按钮"_s)->click();
-        QVERIFY(!windowOpened);
+        QVERIFY(!watch.opened);
         QVERIFY(QFileInfo::exists(m_files->answer));
     }
 
@@ -383,18 +392,7 @@ private slots:
         // The dialog asked only about "病历", which does not exist; "病历.edb" does.
         m_files->answer = m_f->documents.filePath(u"病历"_s);
         m_f->messages->answer = answer;
-        bool windowOpened = false;
-        // A new database with no password set offers one; a local timer, so
-        // that it cannot fire after this test when no window opens.
-        QTimer watch;
-        watch.setSingleShot(true);
-        connect(&watch, &QTimer::timeout, this, [&] {
-            if (FirstPasswordWindow *win = w.login()->firstPasswordWindow()) {
-                windowOpened = true;
-                win->reject();
-            }
-        });
-        watch.start(0);
+        FirstRunWatch watch(w); // a new database with no password set offers one
         named<QPushButton>(&w, u"新建数据库按钮"_s)->click();
         QCOMPARE(m_f->messages->shown.size(), 1);
         QCOMPARE(m_f->messages->shown.first().title, u"询问"_s);
@@ -403,7 +401,7 @@ private slots:
         QVERIFY(engine.Open(db, u"x"_s));
         if (answer) {
             QCOMPARE(engine.RecordCount(), 0);
-            QVERIFY(windowOpened);
+            QVERIFY(watch.opened);
             QCOMPARE(w.settings().ReadValue(u"sjk"_s, u"sjkdz"_s), db);
         } else {
             QCOMPARE(engine.RecordCount(), 3);
