@@ -48,6 +48,21 @@ void syncPath(const QString &path)
     }
 }
 
+// The database header names the SQLite format and, at offset 68, the
+// application id (big-endian) that our files carry.
+bool hasOurHeader(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        return false;
+    const auto byte = [&](int i) { return quint32(quint8(header.at(i))); };
+    const quint32 id = byte(68) << 24 | byte(69) << 16 | byte(70) << 8 | byte(71);
+    return id == quint32(RecordFile::ApplicationId);
+}
+
 bool textMatches(const QString &value, Condition::Op op, const QString &needle)
 {
     switch (op) {
@@ -207,6 +222,11 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error)
     const QFileInfo info(path);
     // SQLite takes a zero-byte file for an empty database; it is not one of ours.
     if (!info.exists() || !info.isFile() || info.size() == 0)
+        return refuse(u"not a record database"_s);
+    // SQLite writes to a file as soon as it reads it when a journal lies
+    // beside it (it rolls the journal back): look at the header first, so
+    // that a file of another program is never touched.
+    if (!hasOurHeader(path))
         return refuse(u"not a record database"_s);
 
     const bool lockExisted = QFileInfo::exists(DatabaseLock::lockPathFor(path));

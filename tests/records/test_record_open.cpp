@@ -86,6 +86,7 @@ private slots:
         QTest::newRow("JPEG picture") << u"jpeg"_s;
         QTest::newRow("truncated database") << u"truncated"_s;
         QTest::newRow("database of another application") << u"foreign"_s;
+        QTest::newRow("database of another application with a hot journal") << u"foreignjournal"_s;
         QTest::newRow("directory") << u"directory"_s;
         QTest::newRow("record database of a newer version") << u"newer"_s;
     }
@@ -122,6 +123,19 @@ private slots:
             sqlite3_exec(db, "CREATE TABLE fields(no, name); CREATE TABLE records(x); INSERT INTO records VALUES(1);",
                          nullptr, nullptr, nullptr);
             sqlite3_close(db);
+        } else if (kind == u"foreignjournal"_s) {
+            // Another program's database caught mid-transaction: the file and
+            // its journal as a crash would leave them.
+            const QString live = m_dir.filePath(u"live.db"_s);
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(live).constData(), &db), SQLITE_OK);
+            sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(zeroblob(100000));", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "PRAGMA cache_size=1; BEGIN; UPDATE t SET x = zeroblob(200000);", nullptr, nullptr, nullptr);
+            QVERIFY(QFile::copy(live, path));
+            QVERIFY(QFile::copy(live + u"-journal"_s, path + u"-journal"_s));
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            QFile::remove(live);
         } else if (kind == u"newer"_s) {
             RecordEngine engine;
             QVERIFY(CreateRecordDatabase(engine, path));
