@@ -1,13 +1,11 @@
 #include "RecordDatabaseUpgrade.h"
 
 #include "RecordEngine.h"
+#include "RecordFile.h"
 #include "RecordSchema.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -15,16 +13,6 @@ namespace {
 
 const auto OldDepartment = u"科别"_s;
 const auto OldAddress = u"住址"_s;
-
-bool syncFile(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
 
 } // namespace
 
@@ -59,7 +47,7 @@ RecordDatabaseUpgrade::Result RecordDatabaseUpgrade::run(RecordEngine &engine, c
 
     // No transaction is open, so the file on disk is complete and can be copied.
     result.backupPath = backupPathFor(databasePath);
-    if (!QFile::copy(databasePath, result.backupPath) || !syncFile(result.backupPath)) {
+    if (!QFile::copy(databasePath, result.backupPath) || !RecordFile::syncToDisk(result.backupPath)) {
         QFile::remove(result.backupPath);
         result.backupPath.clear();
         return failed(u"cannot keep a copy of the old file"_s);

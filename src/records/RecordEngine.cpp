@@ -1,18 +1,10 @@
 #include "RecordEngine.h"
 
-#include "DatabaseLock.h"
 #include "RecordFile.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <sqlite3.h>
-
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -27,15 +19,6 @@ namespace {
 QString absolute(const QString &path)
 {
     return QFileInfo(path).absoluteFilePath();
-}
-
-void syncPath(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // Copies every page of one open database into another through SQLite's backup,
@@ -349,34 +332,11 @@ bool RecordEngine::CopyTo(const QString &path)
         open->file->reload();
         return true;
     }
-    if (QFileInfo(full).isDir())
-        return fail(u"a directory has that name"_s);
-    DatabaseLock lock;
-    if (!lock.acquire(full))
-        return fail(u"the database is in use"_s);
-    QTemporaryFile temp(full + u".new-XXXXXX"_s);
-    if (!temp.open())
-        return fail(temp.errorString());
-    temp.close();
-    sqlite3 *db = nullptr;
-    bool ok = sqlite3_open_v2(QFile::encodeName(temp.fileName()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
-    if (ok)
-        sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    ok = ok && backupInto(f->handle(), db, &error);
-    if (!ok && error.isEmpty())
-        error = QString::fromUtf8(sqlite3_errmsg(db));
-    ok = sqlite3_close(db) == SQLITE_OK && ok;
-    if (!ok)
-        return fail(error);
-    QFile::setPermissions(temp.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
-                                               | QFile::ReadGroup | QFile::ReadOther);
-    syncPath(temp.fileName());
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(full).constData()) != 0)
-        return fail(u"cannot replace the file"_s);
-    temp.setAutoRemove(false);
-    syncPath(QFileInfo(full).absolutePath());
-    QFile::remove(full + u"-journal"_s);
-    return true;
+    const bool copied = RecordFile::replaceFile(full, [&](sqlite3 *db) {
+        QString e;
+        return backupInto(f->handle(), db, &e) ? QString() : e;
+    }, &error);
+    return copied || fail(error);
 }
 
 bool RecordEngine::BeginTransaction()

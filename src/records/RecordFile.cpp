@@ -39,15 +39,6 @@ QString sqliteError(sqlite3 *db)
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : u"out of memory"_s;
 }
 
-void syncPath(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // The database header names the SQLite format and, at offset 68, the
 // application id (big-endian) that our files carry.
 bool hasOurHeader(const QString &path)
@@ -115,15 +106,23 @@ QString RecordFile::validateFields(const FieldList &fields)
     return {};
 }
 
-bool RecordFile::create(const QString &path, const FieldList &fields, QString *error)
+bool RecordFile::syncToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool RecordFile::replaceFile(const QString &path, const std::function<QString(sqlite3 *)> &fill, QString *error)
 {
     auto setError = [error](const QString &e) {
         if (error)
             *error = e;
         return false;
     };
-    if (const QString bad = validateFields(fields); !bad.isEmpty())
-        return setError(bad);
     if (QFileInfo(path).isDir())
         return setError(u"a directory has that name"_s);
 
@@ -146,61 +145,75 @@ bool RecordFile::create(const QString &path, const FieldList &fields, QString *e
         sqlite3_close(db);
         return setError(e);
     }
-    QByteArray sql = "PRAGMA synchronous=FULL; PRAGMA page_size=4096; BEGIN;"
-                     "CREATE TABLE fields(no INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT NULL,"
-                     " length INTEGER NOT NULL, indexed INTEGER NOT NULL);"
-                     "CREATE TABLE records(rid INTEGER PRIMARY KEY";
-    QByteArray indexes;
-    for (int i = 0; i < fields.size(); ++i) {
-        const FieldDef &f = fields.at(i);
-        if (isLargeField(f.type)) {
-            indexes += "CREATE TABLE " + largeTableFor(i) + "(rid INTEGER PRIMARY KEY, v);";
-            continue;
-        }
-        sql += ", " + columnFor(i);
-        switch (f.type) {
-        case FieldType::Integer:
-        case FieldType::Logical: sql += " INTEGER NOT NULL DEFAULT 0"; break;
-        case FieldType::Text: sql += " TEXT NOT NULL DEFAULT ''"; break;
-        default: sql += " TEXT"; break;
-        }
-        if (f.indexed)
-            indexes += "CREATE INDEX records_" + columnFor(i) + " ON records(" + columnFor(i) + ");";
-    }
-    sql += ", del INTEGER NOT NULL DEFAULT 0);" + indexes
-        + "CREATE INDEX records_del ON records(del) WHERE del <> 0;"
-        + "PRAGMA application_id=" + QByteArray::number(ApplicationId) + ";"
-        + "PRAGMA user_version=" + QByteArray::number(FormatVersion) + ";";
-    bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (ok) {
-        SqlStatement insert(db, "INSERT INTO fields(no, name, type, length, indexed) VALUES(?1, ?2, ?3, ?4, ?5)");
-        for (int i = 0; ok && i < fields.size(); ++i) {
-            const FieldDef &f = fields.at(i);
-            insert.bindInt(1, i + 1);
-            insert.bindText(2, f.name);
-            insert.bindInt(3, int(f.type));
-            insert.bindInt(4, f.type == FieldType::Text ? f.length : 0);
-            insert.bindInt(5, f.indexed ? 1 : 0);
-            ok = insert.exec();
-        }
-    }
-    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    const QString e = sqliteError(db);
-    ok = sqlite3_close(db) == SQLITE_OK && ok;
-    if (!ok)
+    QString e = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) == SQLITE_OK ? fill(db)
+                                                                                                     : sqliteError(db);
+    if (sqlite3_close(db) != SQLITE_OK && e.isEmpty())
+        e = u"cannot close the new file"_s;
+    if (!e.isEmpty())
         return setError(e);
 
     // QTemporaryFile made it private to us; a database is an ordinary document.
     QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
                                        | QFile::ReadGroup | QFile::ReadOther);
-    syncPath(tempPath);
+    syncToDisk(tempPath);
     if (::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0)
         return setError(u"cannot replace the file"_s);
     temp.setAutoRemove(false);
-    syncPath(QFileInfo(path).absolutePath());
+    syncToDisk(QFileInfo(path).absolutePath());
     // A journal left by a crashed writer of the replaced file belongs to that file.
     QFile::remove(path + u"-journal"_s);
     return true;
+}
+
+bool RecordFile::create(const QString &path, const FieldList &fields, QString *error)
+{
+    if (const QString bad = validateFields(fields); !bad.isEmpty()) {
+        if (error)
+            *error = bad;
+        return false;
+    }
+    return replaceFile(path, [&](sqlite3 *db) {
+        QByteArray sql = "PRAGMA page_size=4096; BEGIN;"
+                         "CREATE TABLE fields(no INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT NULL,"
+                         " length INTEGER NOT NULL, indexed INTEGER NOT NULL);"
+                         "CREATE TABLE records(rid INTEGER PRIMARY KEY";
+        QByteArray indexes;
+        for (int i = 0; i < fields.size(); ++i) {
+            const FieldDef &f = fields.at(i);
+            if (isLargeField(f.type)) {
+                indexes += "CREATE TABLE " + largeTableFor(i) + "(rid INTEGER PRIMARY KEY, v);";
+                continue;
+            }
+            sql += ", " + columnFor(i);
+            switch (f.type) {
+            case FieldType::Integer:
+            case FieldType::Logical: sql += " INTEGER NOT NULL DEFAULT 0"; break;
+            case FieldType::Text: sql += " TEXT NOT NULL DEFAULT ''"; break;
+            default: sql += " TEXT"; break;
+            }
+            if (f.indexed)
+                indexes += "CREATE INDEX records_" + columnFor(i) + " ON records(" + columnFor(i) + ");";
+        }
+        sql += ", del INTEGER NOT NULL DEFAULT 0);" + indexes
+            + "CREATE INDEX records_del ON records(del) WHERE del <> 0;"
+            + "PRAGMA application_id=" + QByteArray::number(ApplicationId) + ";"
+            + "PRAGMA user_version=" + QByteArray::number(FormatVersion) + ";";
+        bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (ok) {
+            SqlStatement insert(db, "INSERT INTO fields(no, name, type, length, indexed) VALUES(?1, ?2, ?3, ?4, ?5)");
+            for (int i = 0; ok && i < fields.size(); ++i) {
+                const FieldDef &f = fields.at(i);
+                insert.bindInt(1, i + 1);
+                insert.bindText(2, f.name);
+                insert.bindInt(3, int(f.type));
+                insert.bindInt(4, f.type == FieldType::Text ? f.length : 0);
+                insert.bindInt(5, f.indexed ? 1 : 0);
+                ok = insert.exec();
+            }
+        }
+        ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        return ok ? QString() : sqliteError(db);
+    }, error);
 }
 
 std::unique_ptr<RecordFile> RecordFile::open(const QString &path, bool exclusive, QString *error)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,13 @@ public:
     static bool create(const QString &path, const FieldList &fields, QString *error);
     static std::unique_ptr<RecordFile> open(const QString &path, bool exclusive, QString *error);
     static QString validateFields(const FieldList &fields);
+    // Builds a new database beside `path` with `fill` (which returns an error
+    // text, empty on success) and moves it into place: a failure or a crash
+    // leaves the old file or the whole new one, never a half-made file. A
+    // database someone holds open is not replaced.
+    static bool replaceFile(const QString &path, const std::function<QString(sqlite3 *)> &fill, QString *error);
+    // fsync of a file or folder; false when it could not be done.
+    static bool syncToDisk(const QString &path);
 
     const QString &path() const { return m_path; }
     const FieldList &fields() const { return m_fields; }
