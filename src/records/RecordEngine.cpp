@@ -286,7 +286,7 @@ bool RecordEngine::AppendFrom(const QString &aliasOrPath)
             pairs.append({s, t});
     }
 
-    const bool ownTransaction = !target->inTransaction();
+    const bool ownTransaction = !target->transactionOpen();
     if (ownTransaction && !target->beginTransaction())
         return fail(target->lastError());
     const int sourcePos = src->recordNumber();

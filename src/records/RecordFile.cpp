@@ -914,9 +914,11 @@ bool RecordFile::inTransaction() const
 
 bool RecordFile::beginTransaction()
 {
-    // A transaction undone underneath is still open for its caller until ended.
-    if (m_transactionOpen || inTransaction())
+    if (inTransaction())
         return fail(u"a transaction is already open"_s);
+    // A caller beginning anew has given up a transaction SQLite undid underneath.
+    if (m_transactionOpen && !m_transactionLost)
+        reload();
     invalidateCursor();
     m_transactionOpen = exec("BEGIN IMMEDIATE");
     m_transactionLost = false;

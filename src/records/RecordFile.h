@@ -77,6 +77,9 @@ public:
     bool rollback();
     // SQLite's own state: true inside beginTransaction() and inside a savepoint.
     bool inTransaction() const;
+    // A transaction begun by beginTransaction() and not yet ended by its caller,
+    // even when SQLite has undone it after a failed write.
+    bool transactionOpen() const { return m_transactionOpen || inTransaction(); }
     // Re-reads the field list and row list after the file changed underneath.
     void reload();
     // Ends the read the cursor keeps open, so that the file can be replaced

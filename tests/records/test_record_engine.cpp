@@ -118,7 +118,9 @@ int childMain()
         }
         if (engine.Commit())
             return 1; // should not have fitted
-        return engine.RecordCount() == 3 ? 0 : 7; // what is on disk, not what was attempted
+        if (engine.RecordCount() != 3)
+            return 7; // what is on disk, not what was attempted
+        return engine.BeginTransaction() && engine.Rollback() ? 0 : 8; // and the next change can begin
     }
     return 2;
 }
