@@ -44,6 +44,12 @@ RecordDatabaseUpgrade::Result RecordDatabaseUpgrade::run(RecordEngine &engine, c
     };
     if (!engine.SetCurrent(alias))
         return failed(u"the database is not open"_s);
+    // The scratch file is removed before and after use: it must never be the database.
+    const QFileInfo sortFile(RecordEngine::withExtension(sortPath));
+    const QFileInfo databaseFile(databasePath);
+    if (sortFile.absoluteFilePath() == databaseFile.absoluteFilePath()
+        || (sortFile.exists() && sortFile.canonicalFilePath() == databaseFile.canonicalFilePath()))
+        return failed(u"the scratch file is the database itself"_s);
 
     // No transaction is open, so the file on disk is complete and can be copied.
     result.backupPath = backupPathFor(databasePath);
@@ -69,7 +75,7 @@ RecordDatabaseUpgrade::Result RecordDatabaseUpgrade::run(RecordEngine &engine, c
     // The renames stay uncommitted while the records are copied into the new
     // layout by name; then they are undone and the copy replaces the whole
     // file in one transaction.
-    QFile::remove(sortPath);
+    QFile::remove(sortFile.absoluteFilePath());
     if (!CreateRecordDatabase(engine, sortPath))
         return failed(engine.lastError());
     auto dropSort = [&] {

@@ -217,15 +217,24 @@ private slots:
         QCOMPARE(engine.Read(RecordField::地址标识).toInt(), 2);
     }
 
+    void failedUpgradeLeavesTheFileAsItWas_data()
+    {
+        QTest::addColumn<QString>("sortName");
+        QTest::addColumn<QString>("databaseName");
+        // The scratch file cannot be made: its folder does not exist.
+        QTest::newRow("scratch folder missing") << u"no/such/folder/排序库.edb"_s << u"old3"_s;
+        // The user keeps the database under the scratch file's name.
+        QTest::newRow("scratch file is the database") << u"排序库.edb"_s << u"排序库"_s;
+    }
     void failedUpgradeLeavesTheFileAsItWas()
     {
-        const QString path = makeOld(u"old3"_s, false, true);
+        QFETCH(QString, sortName);
+        QFETCH(QString, databaseName);
+        const QString path = makeOld(databaseName, false, true);
         const QByteArray before = digest(path);
         RecordEngine engine;
         QVERIFY(engine.Open(path, RecordSchema::DatabaseAlias));
-        // The scratch file cannot be made: its folder does not exist.
-        const auto result = RecordDatabaseUpgrade::run(engine, RecordSchema::DatabaseAlias, path,
-                                                       m_dir.filePath(u"no/such/folder/排序库.edb"_s));
+        const auto result = RecordDatabaseUpgrade::run(engine, RecordSchema::DatabaseAlias, path, m_dir.filePath(sortName));
         QVERIFY(!result.ok);
         QVERIFY(!result.error.isEmpty());
         QCOMPARE(engine.FieldName(u"科别"_s), u"科别"_s); // renames undone
