@@ -14,6 +14,7 @@
 #include "WindowFixture.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -174,6 +175,18 @@ private slots:
             if (!dlmm.isEmpty())
                 QVERIFY(Password::matches(stored(w), u"abc"_s));
         }
+    }
+
+    void databaseInFolderWithSpaceOpens()
+    {
+        // Only the spaces around the path go; the folder's own space stays.
+        QVERIFY(QDir(m_f->documents.path()).mkpath(u"超声 记录"_s));
+        const QString db = makeDatabase(u"超声 记录/records"_s);
+        QVERIFY(!db.isEmpty());
+        MainWindow &w = open(QString(), u"  "_s + db + u"\u3000"_s);
+        clickLogin(w);
+        QCOMPARE(shownTexts(), QStringList());
+        QVERIFY(w.values().LoggedIn);
     }
 
     void badDatabaseAtLogin_data()
