@@ -8,7 +8,8 @@ cmake -S "$top" -B "$top/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCHENGYING_SANITIZE=ON -DCHENGYING_WERROR=ON -DCHENGYING_BUILD_BENCH=ON >/dev/null
 cmake --build "$top/build/test"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+# strict_string_checks stays off: libxkbcommon-x11 hands strndup bounded, unterminated names.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$top/build/test"
 ctest --output-on-failure -j2 "$@"

@@ -23,11 +23,18 @@ namespace {
 const auto NoPasswordText = u"未设置密码"_s;
 const auto NoDatabaseText = u"数据库未指定"_s;
 
-QString withoutSpaces(QString text)
+// The database path loses the spaces around it only: folders with a space in
+// their name are common, and removing inner spaces would name another file.
+QString trimmedPath(const QString &text)
 {
-    text.remove(u' ');
-    text.remove(QChar(0x3000));
-    return text;
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    auto isSpace = [](QChar c) { return c == u' ' || c == QChar(0x3000); };
+    while (begin < end && isSpace(text.at(begin)))
+        ++begin;
+    while (end > begin && isSpace(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
 }
 
 bool isLeftPress(const QEvent *event)
@@ -69,10 +76,15 @@ QString LoginController::storedPassword() const
     return m_s.settings->ReadValue(u"jcys"_s, u"dlmm"_s);
 }
 
-void LoginController::storePassword(const QString &password) const
+bool LoginController::storePassword(const QString &password) const
 {
     // The empty text means no password; anything else is kept only as a hash.
-    m_s.settings->WriteValue(u"jcys"_s, u"dlmm"_s, password.isEmpty() ? QString() : Password::hash(password));
+    // A hash that could not be made must not be stored as "no password".
+    const QString stored = password.isEmpty() ? QString() : Password::hash(password);
+    if (!password.isEmpty() && stored.isEmpty())
+        return false;
+    m_s.settings->WriteValue(u"jcys"_s, u"dlmm"_s, stored);
+    return true;
 }
 
 bool LoginController::eventFilter(QObject *watched, QEvent *event)
@@ -155,7 +167,7 @@ void LoginController::onLoginClicked()
     if (Password::needsRehash(stored))
         storePassword(typed);
 
-    const QString path = withoutSpaces(findControl<QLineEdit>(m_s.window, u"数据库编辑框"_s)->text());
+    const QString path = trimmedPath(findControl<QLineEdit>(m_s.window, u"数据库编辑框"_s)->text());
     if (path.isEmpty() || path == NoDatabaseText) {
         m_s.messages->notify(m_s.window, u"提示"_s, u"数据库未创建，请新建一个数据库或指定一个已有的数据库。"_s,
                              MessageBoxes::Icon::Information);
@@ -195,8 +207,12 @@ void LoginController::onChangePassword()
         newBox->setFocus();
         return;
     }
+    if (!storePassword(newPassword)) {
+        m_s.messages->notify(m_s.window, u"提示"_s, u"新密码未能保存，原密码仍然有效，请稍后再试。"_s,
+                             MessageBoxes::Icon::Warning);
+        return;
+    }
     m_s.values->LoginPassword = newPassword;
-    storePassword(newPassword);
     m_s.messages->notify(m_s.window, u"提示"_s, u"修改密码成功"_s, MessageBoxes::Icon::None);
     oldBox->clear();
     newBox->clear();
@@ -241,6 +257,10 @@ void LoginController::onFirstPasswordConfirmed()
         newBox->setFocus();
         return;
     }
+    if (!storePassword(password)) {
+        m_s.messages->notify(window, u"提示"_s, u"密码未能保存，请稍后再试。"_s, MessageBoxes::Icon::Warning);
+        return;
+    }
     m_s.values->LoginPassword = password;
     m_loginBox->setEchoMode(QLineEdit::Password);
     {
@@ -249,6 +269,5 @@ void LoginController::onFirstPasswordConfirmed()
         const QSignalBlocker quiet(m_loginBox);
         m_loginBox->setText(password);
     }
-    storePassword(password);
     window->accept();
 }

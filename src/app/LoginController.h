@@ -52,7 +52,8 @@ private:
     void onFirstPasswordConfirmed();
     void unlock();
     QString storedPassword() const;
-    void storePassword(const QString &password) const;
+    // False when the password could not be hashed; nothing is stored then.
+    bool storePassword(const QString &password) const;
 
     Services m_s;
     TabControl *m_tabs = nullptr;

@@ -11,6 +11,7 @@
 #include "TabControl.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,9 +117,16 @@ void RecordDatabaseController::onNewDatabase()
     auto *tree = control<QTreeView>(u"树型框1"_s);
     tree->hide();
     const QString chosen = m_s.files->saveFile(m_s.window, u"新建数据库"_s, m_s.documentsFolder, Filter);
-    if (!chosen.isEmpty()) {
+    const QString path = chosen.isEmpty() ? QString() : RecordEngine::withExtension(chosen);
+    // The dialog asked about replacing the name as typed; with ".edb" added it
+    // may name an existing database, whose records Create would throw away.
+    const bool confirmed = !path.isEmpty()
+        && (path == chosen || !QFileInfo::exists(path)
+            || m_s.messages->ask(m_s.window, u"询问"_s,
+                                 u"数据库文件“"_s + QFileInfo(path).fileName()
+                                     + u"”已经存在，新建将清除其中的全部记录，请问是否替换？"_s));
+    if (confirmed) {
         closeDatabase();
-        const QString path = RecordEngine::withExtension(chosen);
         if (CreateRecordDatabase(m_engine, path)) {
             m_path = path;
             m_s.settings->WriteValue(u"sjk"_s, u"sjkdz"_s, path);

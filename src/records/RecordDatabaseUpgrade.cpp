@@ -1,13 +1,11 @@
 #include "RecordDatabaseUpgrade.h"
 
 #include "RecordEngine.h"
+#include "RecordFile.h"
 #include "RecordSchema.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -15,16 +13,6 @@ namespace {
 
 const auto OldDepartment = u"科别"_s;
 const auto OldAddress = u"住址"_s;
-
-bool syncFile(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
 
 } // namespace
 
@@ -56,10 +44,16 @@ RecordDatabaseUpgrade::Result RecordDatabaseUpgrade::run(RecordEngine &engine, c
     };
     if (!engine.SetCurrent(alias))
         return failed(u"the database is not open"_s);
+    // The scratch file is removed before and after use: it must never be the database.
+    const QFileInfo sortFile(RecordEngine::withExtension(sortPath));
+    const QFileInfo databaseFile(databasePath);
+    if (sortFile.absoluteFilePath() == databaseFile.absoluteFilePath()
+        || (sortFile.exists() && sortFile.canonicalFilePath() == databaseFile.canonicalFilePath()))
+        return failed(u"the scratch file is the database itself"_s);
 
     // No transaction is open, so the file on disk is complete and can be copied.
     result.backupPath = backupPathFor(databasePath);
-    if (!QFile::copy(databasePath, result.backupPath) || !syncFile(result.backupPath)) {
+    if (!QFile::copy(databasePath, result.backupPath) || !RecordFile::syncToDisk(result.backupPath)) {
         QFile::remove(result.backupPath);
         result.backupPath.clear();
         return failed(u"cannot keep a copy of the old file"_s);
@@ -81,7 +75,7 @@ RecordDatabaseUpgrade::Result RecordDatabaseUpgrade::run(RecordEngine &engine, c
     // The renames stay uncommitted while the records are copied into the new
     // layout by name; then they are undone and the copy replaces the whole
     // file in one transaction.
-    QFile::remove(sortPath);
+    QFile::remove(sortFile.absoluteFilePath());
     if (!CreateRecordDatabase(engine, sortPath))
         return failed(engine.lastError());
     auto dropSort = [&] {

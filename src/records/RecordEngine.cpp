@@ -1,18 +1,10 @@
 #include "RecordEngine.h"
 
-#include "DatabaseLock.h"
 #include "RecordFile.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <sqlite3.h>
-
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -27,15 +19,6 @@ namespace {
 QString absolute(const QString &path)
 {
     return QFileInfo(path).absoluteFilePath();
-}
-
-void syncPath(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // Copies every page of one open database into another through SQLite's backup,
@@ -303,7 +286,7 @@ bool RecordEngine::AppendFrom(const QString &aliasOrPath)
             pairs.append({s, t});
     }
 
-    const bool ownTransaction = !target->inTransaction();
+    const bool ownTransaction = !target->transactionOpen();
     if (ownTransaction && !target->beginTransaction())
         return fail(target->lastError());
     const int sourcePos = src->recordNumber();
@@ -341,40 +324,19 @@ bool RecordEngine::CopyTo(const QString &path)
     if (Entry *open = entryFor(full)) {
         if (open->file->inTransaction())
             return fail(u"the target has an open transaction"_s);
+        // A read left open on the target would make SQLite refuse it.
+        open->file->releaseReads();
         if (!backupInto(f->handle(), open->file->handle(), &error))
             return fail(error);
         // The target's position and row list describe its old content.
         open->file->reload();
         return true;
     }
-    if (QFileInfo(full).isDir())
-        return fail(u"a directory has that name"_s);
-    DatabaseLock lock;
-    if (!lock.acquire(full))
-        return fail(u"the database is in use"_s);
-    QTemporaryFile temp(full + u".new-XXXXXX"_s);
-    if (!temp.open())
-        return fail(temp.errorString());
-    temp.close();
-    sqlite3 *db = nullptr;
-    bool ok = sqlite3_open_v2(QFile::encodeName(temp.fileName()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
-    if (ok)
-        sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    ok = ok && backupInto(f->handle(), db, &error);
-    if (!ok && error.isEmpty())
-        error = QString::fromUtf8(sqlite3_errmsg(db));
-    ok = sqlite3_close(db) == SQLITE_OK && ok;
-    if (!ok)
-        return fail(error);
-    QFile::setPermissions(temp.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
-                                               | QFile::ReadGroup | QFile::ReadOther);
-    syncPath(temp.fileName());
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(full).constData()) != 0)
-        return fail(u"cannot replace the file"_s);
-    temp.setAutoRemove(false);
-    syncPath(QFileInfo(full).absolutePath());
-    QFile::remove(full + u"-journal"_s);
-    return true;
+    const bool copied = RecordFile::replaceFile(full, [&](sqlite3 *db) {
+        QString e;
+        return backupInto(f->handle(), db, &e) ? QString() : e;
+    }, &error);
+    return copied || fail(error);
 }
 
 bool RecordEngine::BeginTransaction()

@@ -39,13 +39,19 @@ QString sqliteError(sqlite3 *db)
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : u"out of memory"_s;
 }
 
-void syncPath(const QString &path)
+// The database header names the SQLite format and, at offset 68, the
+// application id (big-endian) that our files carry.
+bool hasOurHeader(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        return false;
+    const auto byte = [&](int i) { return quint32(quint8(header.at(i))); };
+    const quint32 id = byte(68) << 24 | byte(69) << 16 | byte(70) << 8 | byte(71);
+    return id == quint32(RecordFile::ApplicationId);
 }
 
 bool textMatches(const QString &value, Condition::Op op, const QString &needle)
@@ -100,15 +106,23 @@ QString RecordFile::validateFields(const FieldList &fields)
     return {};
 }
 
-bool RecordFile::create(const QString &path, const FieldList &fields, QString *error)
+bool RecordFile::syncToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool RecordFile::replaceFile(const QString &path, const std::function<QString(sqlite3 *)> &fill, QString *error)
 {
     auto setError = [error](const QString &e) {
         if (error)
             *error = e;
         return false;
     };
-    if (const QString bad = validateFields(fields); !bad.isEmpty())
-        return setError(bad);
     if (QFileInfo(path).isDir())
         return setError(u"a directory has that name"_s);
 
@@ -131,61 +145,75 @@ bool RecordFile::create(const QString &path, const FieldList &fields, QString *e
         sqlite3_close(db);
         return setError(e);
     }
-    QByteArray sql = "PRAGMA synchronous=FULL; PRAGMA page_size=4096; BEGIN;"
-                     "CREATE TABLE fields(no INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT NULL,"
-                     " length INTEGER NOT NULL, indexed INTEGER NOT NULL);"
-                     "CREATE TABLE records(rid INTEGER PRIMARY KEY";
-    QByteArray indexes;
-    for (int i = 0; i < fields.size(); ++i) {
-        const FieldDef &f = fields.at(i);
-        if (isLargeField(f.type)) {
-            indexes += "CREATE TABLE " + largeTableFor(i) + "(rid INTEGER PRIMARY KEY, v);";
-            continue;
-        }
-        sql += ", " + columnFor(i);
-        switch (f.type) {
-        case FieldType::Integer:
-        case FieldType::Logical: sql += " INTEGER NOT NULL DEFAULT 0"; break;
-        case FieldType::Text: sql += " TEXT NOT NULL DEFAULT ''"; break;
-        default: sql += " TEXT"; break;
-        }
-        if (f.indexed)
-            indexes += "CREATE INDEX records_" + columnFor(i) + " ON records(" + columnFor(i) + ");";
-    }
-    sql += ", del INTEGER NOT NULL DEFAULT 0);" + indexes
-        + "CREATE INDEX records_del ON records(del) WHERE del <> 0;"
-        + "PRAGMA application_id=" + QByteArray::number(ApplicationId) + ";"
-        + "PRAGMA user_version=" + QByteArray::number(FormatVersion) + ";";
-    bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (ok) {
-        SqlStatement insert(db, "INSERT INTO fields(no, name, type, length, indexed) VALUES(?1, ?2, ?3, ?4, ?5)");
-        for (int i = 0; ok && i < fields.size(); ++i) {
-            const FieldDef &f = fields.at(i);
-            insert.bindInt(1, i + 1);
-            insert.bindText(2, f.name);
-            insert.bindInt(3, int(f.type));
-            insert.bindInt(4, f.type == FieldType::Text ? f.length : 0);
-            insert.bindInt(5, f.indexed ? 1 : 0);
-            ok = insert.exec();
-        }
-    }
-    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    const QString e = sqliteError(db);
-    ok = sqlite3_close(db) == SQLITE_OK && ok;
-    if (!ok)
+    QString e = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) == SQLITE_OK ? fill(db)
+                                                                                                     : sqliteError(db);
+    if (sqlite3_close(db) != SQLITE_OK && e.isEmpty())
+        e = u"cannot close the new file"_s;
+    if (!e.isEmpty())
         return setError(e);
 
     // QTemporaryFile made it private to us; a database is an ordinary document.
     QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
                                        | QFile::ReadGroup | QFile::ReadOther);
-    syncPath(tempPath);
+    syncToDisk(tempPath);
     if (::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0)
         return setError(u"cannot replace the file"_s);
     temp.setAutoRemove(false);
-    syncPath(QFileInfo(path).absolutePath());
+    syncToDisk(QFileInfo(path).absolutePath());
     // A journal left by a crashed writer of the replaced file belongs to that file.
     QFile::remove(path + u"-journal"_s);
     return true;
+}
+
+bool RecordFile::create(const QString &path, const FieldList &fields, QString *error)
+{
+    if (const QString bad = validateFields(fields); !bad.isEmpty()) {
+        if (error)
+            *error = bad;
+        return false;
+    }
+    return replaceFile(path, [&](sqlite3 *db) {
+        QByteArray sql = "PRAGMA page_size=4096; BEGIN;"
+                         "CREATE TABLE fields(no INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT NULL,"
+                         " length INTEGER NOT NULL, indexed INTEGER NOT NULL);"
+                         "CREATE TABLE records(rid INTEGER PRIMARY KEY";
+        QByteArray indexes;
+        for (int i = 0; i < fields.size(); ++i) {
+            const FieldDef &f = fields.at(i);
+            if (isLargeField(f.type)) {
+                indexes += "CREATE TABLE " + largeTableFor(i) + "(rid INTEGER PRIMARY KEY, v);";
+                continue;
+            }
+            sql += ", " + columnFor(i);
+            switch (f.type) {
+            case FieldType::Integer:
+            case FieldType::Logical: sql += " INTEGER NOT NULL DEFAULT 0"; break;
+            case FieldType::Text: sql += " TEXT NOT NULL DEFAULT ''"; break;
+            default: sql += " TEXT"; break;
+            }
+            if (f.indexed)
+                indexes += "CREATE INDEX records_" + columnFor(i) + " ON records(" + columnFor(i) + ");";
+        }
+        sql += ", del INTEGER NOT NULL DEFAULT 0);" + indexes
+            + "CREATE INDEX records_del ON records(del) WHERE del <> 0;"
+            + "PRAGMA application_id=" + QByteArray::number(ApplicationId) + ";"
+            + "PRAGMA user_version=" + QByteArray::number(FormatVersion) + ";";
+        bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (ok) {
+            SqlStatement insert(db, "INSERT INTO fields(no, name, type, length, indexed) VALUES(?1, ?2, ?3, ?4, ?5)");
+            for (int i = 0; ok && i < fields.size(); ++i) {
+                const FieldDef &f = fields.at(i);
+                insert.bindInt(1, i + 1);
+                insert.bindText(2, f.name);
+                insert.bindInt(3, int(f.type));
+                insert.bindInt(4, f.type == FieldType::Text ? f.length : 0);
+                insert.bindInt(5, f.indexed ? 1 : 0);
+                ok = insert.exec();
+            }
+        }
+        ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        return ok ? QString() : sqliteError(db);
+    }, error);
 }
 
 std::unique_ptr<RecordFile> RecordFile::open(const QString &path, bool exclusive, QString *error)
@@ -207,6 +235,11 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error)
     const QFileInfo info(path);
     // SQLite takes a zero-byte file for an empty database; it is not one of ours.
     if (!info.exists() || !info.isFile() || info.size() == 0)
+        return refuse(u"not a record database"_s);
+    // SQLite writes to a file as soon as it reads it when a journal lies
+    // beside it (it rolls the journal back): look at the header first, so
+    // that a file of another program is never touched.
+    if (!hasOurHeader(path))
         return refuse(u"not a record database"_s);
 
     const bool lockExisted = QFileInfo::exists(DatabaseLock::lockPathFor(path));
@@ -480,6 +513,8 @@ bool RecordFile::write(int field, const QVariant &value)
         return fail(u"no such field"_s);
     if (!hasCurrent())
         return fail(u"no current record"_s);
+    if (!canChange())
+        return false;
     const FieldDef &def = m_fields.at(field);
     bool ok = false;
     const QVariant stored = convertForStorage(def, value, &ok);
@@ -510,6 +545,8 @@ bool RecordFile::write(int field, const QVariant &value)
 
 bool RecordFile::addBlankRecord()
 {
+    if (!canChange())
+        return false;
     invalidateCursor();
     if (!m_insertBlank.exec())
         return fail(sqliteError(m_db));
@@ -526,6 +563,8 @@ bool RecordFile::addBlankRecord()
 
 bool RecordFile::appendValues(const QList<QVariant> &values)
 {
+    if (!canChange())
+        return false;
     invalidateCursor();
     QByteArray cols = "INSERT INTO records(rid";
     QByteArray params = ") VALUES(?1";
@@ -789,6 +828,8 @@ int RecordFile::count(const Condition &condition, RecordEngine &engine)
 
 bool RecordFile::markDeleted(const Condition &condition, RecordEngine &engine)
 {
+    if (!canChange())
+        return false;
     if (isSqlOnly(condition)) {
         invalidateCursor();
         SqlStatement mark = prepareWhere("UPDATE records SET del = 1", condition, std::numeric_limits<qint64>::min(), {});
@@ -818,6 +859,8 @@ bool RecordFile::markDeleted(const Condition &condition, RecordEngine &engine)
 
 bool RecordFile::purgeDeleted()
 {
+    if (!canChange())
+        return false;
     invalidateCursor();
     std::vector<qint64> gone;
     {
@@ -847,6 +890,8 @@ bool RecordFile::renameField(int field, const QString &newName)
 {
     if (field < 0 || field >= m_fields.size())
         return fail(u"no such field"_s);
+    if (!canChange())
+        return false;
     FieldList renamed = m_fields;
     renamed[field].name = newName;
     if (const QString bad = validateFields(renamed); !bad.isEmpty())
@@ -871,13 +916,40 @@ bool RecordFile::beginTransaction()
 {
     if (inTransaction())
         return fail(u"a transaction is already open"_s);
+    // A caller beginning anew has given up a transaction SQLite undid underneath.
+    if (m_transactionOpen && !m_transactionLost)
+        reload();
     invalidateCursor();
-    return exec("BEGIN IMMEDIATE");
+    m_transactionOpen = exec("BEGIN IMMEDIATE");
+    m_transactionLost = false;
+    return m_transactionOpen;
+}
+
+bool RecordFile::canChange()
+{
+    if (!m_transactionOpen || inTransaction())
+        return true;
+    // SQLite rolls the whole transaction back after some failed writes (disk
+    // full, I/O error). A change made now would be committed on its own, half
+    // of what the caller meant to keep together: refuse it, and show the rows
+    // as they are on disk again.
+    if (!m_transactionLost) {
+        m_transactionLost = true;
+        invalidateCursor();
+        reload();
+    }
+    return fail(u"the transaction was undone after a failed write"_s);
 }
 
 bool RecordFile::commit()
 {
     invalidateCursor();
+    if (m_transactionOpen && !inTransaction()) {
+        canChange();
+        m_transactionOpen = false;
+        return false;
+    }
+    m_transactionOpen = false;
     if (exec("COMMIT"))
         return true;
     // A commit that failed (disk full) leaves nothing half-written: undo it all.
@@ -889,6 +961,7 @@ bool RecordFile::commit()
 
 bool RecordFile::rollback()
 {
+    m_transactionOpen = false;
     invalidateCursor();
     const bool ok = !inTransaction() || exec("ROLLBACK");
     reload();
@@ -898,6 +971,7 @@ bool RecordFile::rollback()
 void RecordFile::reload()
 {
     // Appends, purges and renames of the undone transaction are in memory too.
+    invalidateCursor();
     const int pos = m_pos;
     const FieldList before = m_fields;
     loadFields();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,13 @@ public:
     static bool create(const QString &path, const FieldList &fields, QString *error);
     static std::unique_ptr<RecordFile> open(const QString &path, bool exclusive, QString *error);
     static QString validateFields(const FieldList &fields);
+    // Builds a new database beside `path` with `fill` (which returns an error
+    // text, empty on success) and moves it into place: a failure or a crash
+    // leaves the old file or the whole new one, never a half-made file. A
+    // database someone holds open is not replaced.
+    static bool replaceFile(const QString &path, const std::function<QString(sqlite3 *)> &fill, QString *error);
+    // fsync of a file or folder; false when it could not be done.
+    static bool syncToDisk(const QString &path);
 
     const QString &path() const { return m_path; }
     const FieldList &fields() const { return m_fields; }
@@ -67,9 +75,16 @@ public:
     bool beginTransaction();
     bool commit();
     bool rollback();
+    // SQLite's own state: true inside beginTransaction() and inside a savepoint.
     bool inTransaction() const;
+    // A transaction begun by beginTransaction() and not yet ended by its caller,
+    // even when SQLite has undone it after a failed write.
+    bool transactionOpen() const { return m_transactionOpen || inTransaction(); }
     // Re-reads the field list and row list after the file changed underneath.
     void reload();
+    // Ends the read the cursor keeps open, so that the file can be replaced
+    // through this connection.
+    void releaseReads() { invalidateCursor(); }
 
     QString lastError() const { return m_error; }
 
@@ -98,6 +113,9 @@ private:
     int numberOf(qint64 rowid) const;
     bool exec(const QByteArray &sql);
     bool withSavepoint(const std::function<bool()> &work);
+    // False (with the error set) while a transaction begun by beginTransaction()
+    // has been undone by SQLite after a failed write and not yet ended.
+    bool canChange();
     bool fail(const QString &message);
 
     QString m_path;
@@ -119,4 +137,6 @@ private:
     SqlStatement m_insertBlank;
     QString m_error;
     int m_savepointDepth = 0;
+    bool m_transactionOpen = false; // begun by beginTransaction(), not yet ended
+    bool m_transactionLost = false; // ... and undone by SQLite underneath
 };

@@ -14,6 +14,7 @@
 #include "WindowFixture.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,6 +57,25 @@ bool pagesEnabled(MainWindow &w)
     }
     return true;
 }
+
+// Closes the first-run window if one opens during the next click. The timer
+// belongs to the test, so when no window opens it does not fire after the
+// test on a window that is gone.
+struct FirstRunWatch {
+    explicit FirstRunWatch(MainWindow &w)
+    {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this, &w] {
+            if (FirstPasswordWindow *win = w.login()->firstPasswordWindow()) {
+                opened = true;
+                win->reject();
+            }
+        });
+        timer.start(0);
+    }
+    QTimer timer;
+    bool opened = false;
+};
 
 } // namespace
 
@@ -155,6 +175,18 @@ private slots:
             if (!dlmm.isEmpty())
                 QVERIFY(Password::matches(stored(w), u"abc"_s));
         }
+    }
+
+    void databaseInFolderWithSpaceOpens()
+    {
+        // Only the spaces around the path go; the folder's own space stays.
+        QVERIFY(QDir(m_f->documents.path()).mkpath(u"超声 记录"_s));
+        const QString db = makeDatabase(u"超声 记录/records"_s);
+        QVERIFY(!db.isEmpty());
+        MainWindow &w = open(QString(), u"  "_s + db + u"\u3000"_s);
+        clickLogin(w);
+        QCOMPARE(shownTexts(), QStringList());
+        QVERIFY(w.values().LoggedIn);
     }
 
     void badDatabaseAtLogin_data()
@@ -352,16 +384,44 @@ private slots:
         QCOMPARE(w.values().LoginPassword, u"abc"_s);
         QVERIFY(!named<QPushButton>(&w, u"新建数据库按钮"_s)->isHidden());
         m_files->answer = m_f->documents.filePath(u"second.edb"_s);
-        bool windowOpened = false;
-        QTimer::singleShot(0, this, [&] {
-            if (FirstPasswordWindow *win = w.login()->firstPasswordWindow()) {
-                windowOpened = true;
-                win->reject();
-            }
-        });
+        FirstRunWatch watch(w);
         named<QPushButton>(&w, u"新建数据库按钮"_s)->click();
-        QVERIFY(!windowOpened);
+        QVERIFY(!watch.opened);
         QVERIFY(QFileInfo::exists(m_files->answer));
+    }
+
+    void newDatabaseWithoutExtensionAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("keep the existing database") << false;
+        QTest::newRow("replace it") << true;
+    }
+    void newDatabaseWithoutExtensionAsksBeforeReplacing()
+    {
+        QFETCH(bool, answer);
+        MainWindow &w = open(QString(), QString());
+        const QString db = makeDatabase(u"病历"_s);
+        const QByteArray before = digest(db);
+        // The dialog asked only about "病历", which does not exist; "病历.edb" does.
+        m_files->answer = m_f->documents.filePath(u"病历"_s);
+        m_f->messages->answer = answer;
+        FirstRunWatch watch(w); // a new database with no password set offers one
+        named<QPushButton>(&w, u"新建数据库按钮"_s)->click();
+        QCOMPARE(m_f->messages->shown.size(), 1);
+        QCOMPARE(m_f->messages->shown.first().title, u"询问"_s);
+        QVERIFY(!named<QTreeView>(&w, u"树型框1"_s)->isHidden());
+        RecordEngine engine;
+        QVERIFY(engine.Open(db, u"x"_s));
+        if (answer) {
+            QCOMPARE(engine.RecordCount(), 0);
+            QVERIFY(watch.opened);
+            QCOMPARE(w.settings().ReadValue(u"sjk"_s, u"sjkdz"_s), db);
+        } else {
+            QCOMPARE(engine.RecordCount(), 3);
+            engine.CloseAll();
+            QCOMPARE(digest(db), before);
+            QCOMPARE(w.settings().ReadValue(u"sjk"_s, u"sjkdz"_s), QString());
+        }
     }
 
     void cancelledDialogsChangeNothing()

@@ -104,6 +104,24 @@ int childMain()
         engine.Rollback();
         return engine.RecordCount() == 3 ? 0 : 6;
     }
+    if (mode == u"filefullcareless"_s) {
+        // A caller that checks nothing until the end, filing more than the
+        // page cache holds, so the failing write comes in the middle.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t(QFileInfo(path).size() + 1024 * 1024), RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        engine.BeginTransaction();
+        for (int i = 0; i < 60; ++i) {
+            engine.AddBlankRecord();
+            engine.Write(u"id"_s, 500 + i);
+            engine.Write(u"pic"_s, QByteArray(200 * 1024, char('a' + i % 26)));
+        }
+        if (engine.Commit())
+            return 1; // should not have fitted
+        if (engine.RecordCount() != 3)
+            return 7; // what is on disk, not what was attempted
+        return engine.BeginTransaction() && engine.Rollback() ? 0 : 8; // and the next change can begin
+    }
     return 2;
 }
 
@@ -430,6 +448,24 @@ private slots:
         QCOMPARE(engine.Read(u"pic"_s).toByteArray(), QByteArray("pixels"));
     }
 
+    void copyToOverAnOpenDatabase()
+    {
+        RecordEngine engine;
+        QVERIFY(createOpen(engine, u"target"_s, u"target"_s));
+        fill(engine, 5);
+        engine.GoTo(2);
+        QCOMPARE(engine.Read(u"name"_s).toString(), u"n2"_s); // the target has been read from
+        QVERIFY(createOpen(engine, u"source"_s, u"source"_s));
+        fill(engine, 2, 40);
+        QVERIFY2(engine.CopyTo(path(u"target"_s)), qPrintable(engine.lastError()));
+        QVERIFY(engine.SetCurrent(u"target"_s));
+        QCOMPARE(ids(engine), (QList<int>{41, 42}));
+        engine.GoTo(2);
+        QCOMPARE(engine.Read(u"name"_s).toString(), u"n2"_s);
+        QVERIFY(engine.GoTo(1));
+        QCOMPARE(engine.Read(u"id"_s).toInt(), 41);
+    }
+
     void aliases()
     {
         RecordEngine engine;
@@ -554,14 +590,22 @@ private slots:
         sqlite3_close(db);
     }
 
+    void writeFailureLeavesDatabaseAsBefore_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("caller checks every step") << u"filefull"_s;
+        QTest::newRow("caller checks only the commit") << u"filefullcareless"_s;
+    }
     void writeFailureLeavesDatabaseAsBefore()
     {
+        QFETCH(QString, mode);
+        QFile::remove(path(u"full.edb"_s));
         {
             RecordEngine engine;
             QVERIFY(createOpen(engine, u"full"_s));
             fill(engine, 3);
         }
-        QProcess *child = startChild(u"filefull"_s, path(u"full.edb"_s));
+        QProcess *child = startChild(mode, path(u"full.edb"_s));
         QVERIFY(child->waitForFinished(30000));
         QCOMPARE(child->exitStatus(), QProcess::NormalExit);
         QCOMPARE(child->exitCode(), 0);

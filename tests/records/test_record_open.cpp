@@ -86,6 +86,7 @@ private slots:
         QTest::newRow("JPEG picture") << u"jpeg"_s;
         QTest::newRow("truncated database") << u"truncated"_s;
         QTest::newRow("database of another application") << u"foreign"_s;
+        QTest::newRow("database of another application with a hot journal") << u"foreignjournal"_s;
         QTest::newRow("directory") << u"directory"_s;
         QTest::newRow("record database of a newer version") << u"newer"_s;
     }
@@ -122,6 +123,19 @@ private slots:
             sqlite3_exec(db, "CREATE TABLE fields(no, name); CREATE TABLE records(x); INSERT INTO records VALUES(1);",
                          nullptr, nullptr, nullptr);
             sqlite3_close(db);
+        } else if (kind == u"foreignjournal"_s) {
+            // Another program's database caught mid-transaction: the file and
+            // its journal as a crash would leave them.
+            const QString live = m_dir.filePath(u"live.db"_s);
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(live).constData(), &db), SQLITE_OK);
+            sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(zeroblob(100000));", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "PRAGMA cache_size=1; BEGIN; UPDATE t SET x = zeroblob(200000);", nullptr, nullptr, nullptr);
+            QVERIFY(QFile::copy(live, path));
+            QVERIFY(QFile::copy(live + u"-journal"_s, path + u"-journal"_s));
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            QFile::remove(live);
         } else if (kind == u"newer"_s) {
             RecordEngine engine;
             QVERIFY(CreateRecordDatabase(engine, path));
@@ -203,15 +217,24 @@ private slots:
         QCOMPARE(engine.Read(RecordField::地址标识).toInt(), 2);
     }
 
+    void failedUpgradeLeavesTheFileAsItWas_data()
+    {
+        QTest::addColumn<QString>("sortName");
+        QTest::addColumn<QString>("databaseName");
+        // The scratch file cannot be made: its folder does not exist.
+        QTest::newRow("scratch folder missing") << u"no/such/folder/排序库.edb"_s << u"old3"_s;
+        // The user keeps the database under the scratch file's name.
+        QTest::newRow("scratch file is the database") << u"排序库.edb"_s << u"排序库"_s;
+    }
     void failedUpgradeLeavesTheFileAsItWas()
     {
-        const QString path = makeOld(u"old3"_s, false, true);
+        QFETCH(QString, sortName);
+        QFETCH(QString, databaseName);
+        const QString path = makeOld(databaseName, false, true);
         const QByteArray before = digest(path);
         RecordEngine engine;
         QVERIFY(engine.Open(path, RecordSchema::DatabaseAlias));
-        // The scratch file cannot be made: its folder does not exist.
-        const auto result = RecordDatabaseUpgrade::run(engine, RecordSchema::DatabaseAlias, path,
-                                                       m_dir.filePath(u"no/such/folder/排序库.edb"_s));
+        const auto result = RecordDatabaseUpgrade::run(engine, RecordSchema::DatabaseAlias, path, m_dir.filePath(sortName));
         QVERIFY(!result.ok);
         QVERIFY(!result.error.isEmpty());
         QCOMPARE(engine.FieldName(u"科别"_s), u"科别"_s); // renames undone
