@@ -1,9 +1,9 @@
 #include "VideoFormatDialog.h"
 
-#include <QDialogButtonBox>
+#include "OkCancelButtons.h"
+
 #include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -27,13 +27,8 @@ VideoFormatDialog::VideoFormatDialog(const QList<VideoMode> &modes, const VideoM
     m_list->setCurrentRow(int(modes.indexOf(current)));
     m_list->setVisible(!modes.isEmpty());
     layout->addWidget(m_list);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(u"确定"_s);
-    buttons->button(QDialogButtonBox::Cancel)->setText(u"取消"_s);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
-    layout->addWidget(buttons);
+    layout->addWidget(okCancelButtons(this));
     resize(360, 300);
 }
 

@@ -1,10 +1,10 @@
 #include "VideoSourceDialog.h"
 
+#include "OkCancelButtons.h"
+
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -53,12 +53,7 @@ VideoSourceDialog::VideoSourceDialog(const QList<VideoDevice> &devices, const QS
     if (controls.isEmpty())
         form->addRow(QString(), new QLabel(u"此视频源没有可调节的图像参数"_s, this));
     layout->addLayout(form);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(u"确定"_s);
-    buttons->button(QDialogButtonBox::Cancel)->setText(u"取消"_s);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(okCancelButtons(this));
     resize(420, 200);
 }
 

@@ -246,12 +246,15 @@ void TestCaptureUi::formatAndSourceDialogs()
     f.logIn();
     QStringList titles;
     f.controller->setDialogRunner([&titles](QDialog &d) {
-        titles << d.windowTitle();
+        QStringList buttons;
+        for (const QPushButton *b : d.findChildren<QPushButton *>())
+            buttons << b->text();
+        titles << d.windowTitle() + u" "_s + buttons.join(u' ');
         return true;
     });
     f.named<Button>(u"视频格式按钮"_s)->click();
     f.named<Button>(u"视频设备按钮"_s)->click();
-    QCOMPARE(titles, (QStringList{u"视频格式"_s, u"视频设备"_s}));
+    QCOMPARE(titles, (QStringList{u"视频格式 确定 取消"_s, u"视频设备 确定 取消"_s}));
     // Nothing to switch with a test source; card mode measures again.
     QCOMPARE(f.named<Canvas>(u"设备原始图片画板"_s)->size(), QSize(640, 480));
     QCOMPARE(f.named<QGroupBox>(u"视频分组框"_s)->title(), u"视频"_s);
