@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +48,7 @@ private slots:
     void sourceThatIsNotLiveIsPaced();
     void silentSourceIsRestartedThenLost();
     void stopAndStartAgain();
+    void destroyedWhileFramesAreQueued();
     void saveFrameWritesTheDevicePicture();
     void pictureControls();
 };
@@ -240,6 +242,23 @@ void TestVideoSource::stopAndStartAgain()
     QCOMPARE(frames.count(), 0);
     QVERIFY(source.start());
     QTRY_VERIFY(frames.count() > 0);
+}
+
+void TestVideoSource::destroyedWhileFramesAreQueued()
+{
+    // Announcements posted by GStreamer's thread may still wait in the event
+    // queue when the source goes; they must die with it.
+    for (int i = 0; i < 10; ++i) {
+        auto source = std::make_unique<VideoSource>();
+        source->setSource({u"videotestsrc is-live=true ! video/x-raw,width=320,height=240,framerate=200/1"_s, {}, {}});
+        QSignalSpy frames(source.get(), &VideoSource::frameReady);
+        QVERIFY(source->start());
+        QTest::qWait(i * 3);
+        if (i % 2)
+            source->stop();
+        source.reset();
+        QCoreApplication::processEvents();
+    }
 }
 
 void TestVideoSource::saveFrameWritesTheDevicePicture()
