@@ -8,7 +8,6 @@
 #include <gst/video/colorbalance.h>
 #include <gst/video/video.h>
 
-#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
