@@ -28,6 +28,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -115,7 +117,7 @@ bool CaptureController::resolveSource(VideoSource::Source *source)
         *source = {description, {}, {}};
         return true;
     }
-    m_devices = listVideoDevices();
+    m_devices = m_listDevices();
     if (m_devices.isEmpty())
         return false;
     const QString storedPath = m_context.settings->ReadValue(kSet, QString::fromUtf16(DeviceKey));
@@ -150,6 +152,17 @@ void CaptureController::StartVideo()
 
 void CaptureController::showStartResult(bool connected)
 {
+    // Without a picture the format and device buttons are hidden, so a choice
+    // that gives none would leave no way back: the earlier one returns.
+    if (const std::optional<PendingChoice> choice = std::exchange(m_pendingChoice, std::nullopt);
+        choice && !connected) {
+        m_context.settings->WriteValue(kSet, choice->key, choice->previous);
+        m_context.messages->notify(m_context.window, u"提示"_s,
+                                   u"视频设备用所选的设置没有送来画面，已恢复原来的设置。"_s,
+                                   MessageBoxes::Icon::Information);
+        StartVideo();
+        return;
+    }
     m_videoRunning = connected;
     if (!connected) {
         showGroup(u"视频未启动"_s, false, false, true);
@@ -304,8 +317,7 @@ void CaptureController::showVideoFormatDialog()
     if (m_runDialog(dialog)) {
         const VideoMode chosen = dialog.selectedMode();
         if (chosen.width > 0 && !(chosen == current.mode)) {
-            m_context.settings->WriteValue(kSet, QString::fromUtf16(ModeKey), chosen.key());
-            StartVideo();
+            tryChoice(QString::fromUtf16(ModeKey), chosen.key());
             return; // a successful start in card mode measures the picture
         }
     }
@@ -317,7 +329,7 @@ void CaptureController::showVideoSourceDialog()
 {
     const VideoSource::Source current = m_source.source();
     if (current.description.isEmpty())
-        m_devices = listVideoDevices();
+        m_devices = m_listDevices();
     const QString note = current.description.isEmpty()
                              ? QString()
                              : u"视频源由设置文件指定：%1"_s.arg(current.description);
@@ -327,11 +339,17 @@ void CaptureController::showVideoSourceDialog()
     if (m_runDialog(dialog)) {
         const QString chosen = dialog.selectedPath();
         if (!chosen.isEmpty() && chosen != current.devicePath) {
-            m_context.settings->WriteValue(kSet, QString::fromUtf16(DeviceKey), chosen);
-            StartVideo();
+            tryChoice(QString::fromUtf16(DeviceKey), chosen);
             return;
         }
     }
     if (!m_context.values->CaptureFromVideoFrame)
         MeasureDevicePicture();
+}
+
+void CaptureController::tryChoice(const QString &key, const QString &value)
+{
+    m_pendingChoice = PendingChoice{key, m_context.settings->ReadValue(kSet, key)};
+    m_context.settings->WriteValue(kSet, key, value);
+    StartVideo();
 }

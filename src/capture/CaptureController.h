@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class CaptureRegionEditor;
 class GlobalHotkey;
@@ -60,6 +61,8 @@ public:
     CaptureRegionEditor &regionEditor() { return *m_regionEditor; }
     // Tests answer the modal dialogs without a modal loop.
     void setDialogRunner(std::function<bool(QDialog &)> runner) { m_runDialog = std::move(runner); }
+    // Tests list devices of their own.
+    void setDeviceLister(std::function<QList<VideoDevice>()> lister) { m_listDevices = std::move(lister); }
     quint64 framesShown() const { return m_framesShown; }
 
     void showVideoFormatDialog();
@@ -72,6 +75,9 @@ signals:
 private:
     bool resolveSource(VideoSource::Source *source);
     void showStartResult(bool connected);
+    // Stores a dialog's choice and starts with it; a start without a picture
+    // puts the earlier value back.
+    void tryChoice(const QString &key, const QString &value);
     // The video group's caption and which of its parts are shown.
     void showGroup(const QString &caption, bool picture, bool videoButtons, bool failure);
     void showStopped();
@@ -86,7 +92,14 @@ private:
     GlobalHotkey *m_hotkey;
     CaptureRegionEditor *m_regionEditor;
     std::function<bool(QDialog &)> m_runDialog;
+    std::function<QList<VideoDevice>()> m_listDevices = &listVideoDevices;
     QList<VideoDevice> m_devices;
+    struct PendingChoice
+    {
+        QString key;
+        QString previous;
+    };
+    std::optional<PendingChoice> m_pendingChoice;
     bool m_videoRunning = false;
     bool m_hotkeyBusy = false;
     QStringList m_capturedPaths;

@@ -10,6 +10,7 @@
 #include "VideoSourceDialog.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -68,6 +69,8 @@ private slots:
     void stopAndRestart();
     void captureModeFollowsRadioAndMenuAndSurvivesRestart();
     void formatAndSourceDialogs();
+    void aChoiceWithoutPictureIsNotKept_data();
+    void aChoiceWithoutPictureIsNotKept();
     void grabInCardModeSavesTheWholeFrame();
     void grabCutsTheRegion();
     void grabInFrameMode();
@@ -274,6 +277,50 @@ void TestCaptureUi::formatAndSourceDialogs()
     QCOMPARE(source.selectedPath(), u"/dev/video1"_s);
     source.controlSlider(u"BRIGHTNESS"_s)->setValue(4);
     QCOMPARE(set, (QList<std::pair<QString, int>>{{u"BRIGHTNESS"_s, 4}}));
+}
+
+void TestCaptureUi::aChoiceWithoutPictureIsNotKept_data()
+{
+    QTest::addColumn<bool>("formatDialog");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("video format") << true << u"spgs"_s << u"YUY2 640x480 30/1"_s;
+    QTest::newRow("video device") << false << u"spsb"_s << u"/dev/video-none-0"_s;
+}
+
+void TestCaptureUi::aChoiceWithoutPictureIsNotKept()
+{
+    // A mode or device that gives no picture hides the format and device
+    // buttons with the rest; kept, it would leave no way back but editing
+    // the settings file. The earlier choice comes back, with a notice.
+    QFETCH(bool, formatDialog);
+    QFETCH(QString, key);
+    QFETCH(QString, kept);
+    CaptureFixture f(QString(), u"spgs=YUY2 640x480 30/1\nspsb=/dev/video-none-0\n"_s);
+    const QList<VideoMode> modes = parseCapsModes(
+        u"video/x-raw,format=YUY2,width=1280,height=720,framerate=10/1; video/x-raw,format=YUY2,width=640,height=480,framerate=30/1"_s);
+    f.controller->setDeviceLister([modes] {
+        return QList<VideoDevice>{{u"Card A"_s, u"/dev/video-none-0"_s, {}, modes},
+                                  {u"Card B"_s, u"/dev/video-none-1"_s, {}, modes}};
+    });
+    f.activate();
+    QVERIFY(!f.controller->VideoRunning());
+    f.controller->setDialogRunner([](QDialog &d) {
+        if (auto *format = qobject_cast<VideoFormatDialog *>(&d))
+            format->modeList()->setCurrentRow(0);
+        if (auto *source = qobject_cast<VideoSourceDialog *>(&d))
+            source->deviceBox()->setCurrentIndex(1);
+        return true;
+    });
+    if (formatDialog)
+        f.controller->showVideoFormatDialog();
+    else
+        f.controller->showVideoSourceDialog();
+    f.waitForVideo();
+    QCOMPARE(setting(f, key), kept);
+    QCOMPARE(f.messages->shown.size(), 1);
+    QCOMPARE(f.messages->shown[0].title, u"提示"_s);
+    QCOMPARE(f.named<QGroupBox>(u"视频分组框"_s)->title(), u"视频未启动"_s);
 }
 
 void TestCaptureUi::grabInCardModeSavesTheWholeFrame()
