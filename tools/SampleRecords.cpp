@@ -16,10 +16,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList Surnames = {u"王"_s, u"李"_s, u"张"_s, u"刘"_s, u"陈"_s, u"杨"_s, u"赵"_s, u"黄"_s, u"周"_s, u"吴"_s,
-                              u"徐"_s, u"孙"_s, u"胡"_s, u"朱"_s, u"高"_s, u"林"_s, u"何"_s, u"郭"_s, u"马"_s, u"欧阳"_s};
-const QStringList Given = {u"伟"_s, u"芳"_s, u"娜"_s, u"秀英"_s, u"敏"_s, u"静"_s, u"丽"_s, u"强"_s, u"磊"_s, u"军"_s,
-                           u"洋"_s, u"勇"_s, u"艳"_s, u"杰"_s, u"娟"_s, u"涛"_s, u"明"_s, u"超"_s, u"秀兰"_s, u"霞"_s};
+const QStringList Surnames = {u"王"_s, u"李"_s, u"张"_s, u"刘"_s, u"陈"_s, u"杨"_s,  u"赵"_s,
+                              u"黄"_s, u"周"_s, u"吴"_s, u"徐"_s, u"孙"_s, u"胡"_s,  u"朱"_s,
+                              u"高"_s, u"林"_s, u"何"_s, u"郭"_s, u"马"_s, u"欧阳"_s};
+const QStringList Given = {u"伟"_s, u"芳"_s, u"娜"_s, u"秀英"_s, u"敏"_s,   u"静"_s, u"丽"_s,
+                           u"强"_s, u"磊"_s, u"军"_s, u"洋"_s,   u"勇"_s,   u"艳"_s, u"杰"_s,
+                           u"娟"_s, u"涛"_s, u"明"_s, u"超"_s,   u"秀兰"_s, u"霞"_s};
 const QStringList Departments = {u"内科"_s, u"外科"_s, u"妇产科"_s, u"儿科"_s, u"急诊科"_s, u"体检中心"_s};
 const QStringList Referrers = {u"刘医生"_s, u"陈医生"_s, u"赵医生"_s, u"孙医生"_s};
 const QStringList Examiners = {u"周明"_s, u"吴静"_s, u"郑强"_s};
@@ -73,10 +75,10 @@ bool SampleRecords::write(const QString &path, int examinations, quint32 seed, Q
         return failed();
     auto append = [&](int parent, const QString &name, int icon) {
         const int index = engine.RecordCount();
-        return engine.AddBlankRecord() && engine.Write(RecordField::项目编号, index + 1)
-            && engine.Write(RecordField::项目索引, index) && engine.Write(RecordField::父项索引, parent)
-            && engine.Write(RecordField::项目名称, name) && engine.Write(RecordField::图片索引, icon)
-            && engine.Write(RecordField::选中图片索引, icon + 1);
+        return engine.AddBlankRecord() && engine.Write(RecordField::项目编号, index + 1) &&
+               engine.Write(RecordField::项目索引, index) && engine.Write(RecordField::父项索引, parent) &&
+               engine.Write(RecordField::项目名称, name) && engine.Write(RecordField::图片索引, icon) &&
+               engine.Write(RecordField::选中图片索引, icon + 1);
     };
     int filed = 0;
     while (filed < examinations) {
@@ -97,21 +99,25 @@ bool SampleRecords::write(const QString &path, int examinations, quint32 seed, Q
             const int today = std::min(perDay, examinations - filed);
             for (int k = 0; k < today; ++k, ++filed) {
                 const int sex = random.bounded(2) + 1;
-                const QString name = Surnames.at(random.bounded(Surnames.size())) + Given.at(random.bounded(Given.size()));
+                const QString name =
+                    Surnames.at(random.bounded(Surnames.size())) + Given.at(random.bounded(Given.size()));
                 const int kind = random.bounded(Findings.size());
                 const QDateTime when(day, QTime(8 + k / 6, (k % 6) * 10));
-                const bool ok = append(monthIndex, RecordSchema::examinationName(day.day(), name),
-                                       sex == 1 ? MaleExamination : FemaleExamination)
-                    && engine.Write(RecordField::姓名, name) && engine.Write(RecordField::性别, sex)
-                    && engine.Write(RecordField::年龄单位, 0) && engine.Write(RecordField::年龄, QString::number(random.bounded(1, 90)))
-                    && engine.Write(RecordField::地址标识, random.bounded(4))
-                    && engine.Write(RecordField::地址, QString::number(random.bounded(100000, 999999)))
-                    && engine.Write(RecordField::送检科室, Departments.at(random.bounded(Departments.size())))
-                    && engine.Write(RecordField::描述, Findings.at(kind)) && engine.Write(RecordField::诊断, Impressions.at(kind))
-                    && engine.Write(RecordField::送检医师, Referrers.at(random.bounded(Referrers.size())))
-                    && engine.Write(RecordField::检查医师, Examiners.at(random.bounded(Examiners.size())))
-                    && engine.Write(RecordField::时间, when)
-                    && engine.Write(RecordField::图象, jpegs.at(size_t(random.bounded(int(jpegs.size())))));
+                const bool ok =
+                    append(monthIndex, RecordSchema::examinationName(day.day(), name),
+                           sex == 1 ? MaleExamination : FemaleExamination) &&
+                    engine.Write(RecordField::姓名, name) && engine.Write(RecordField::性别, sex) &&
+                    engine.Write(RecordField::年龄单位, 0) &&
+                    engine.Write(RecordField::年龄, QString::number(random.bounded(1, 90))) &&
+                    engine.Write(RecordField::地址标识, random.bounded(4)) &&
+                    engine.Write(RecordField::地址, QString::number(random.bounded(100000, 999999))) &&
+                    engine.Write(RecordField::送检科室, Departments.at(random.bounded(Departments.size()))) &&
+                    engine.Write(RecordField::描述, Findings.at(kind)) &&
+                    engine.Write(RecordField::诊断, Impressions.at(kind)) &&
+                    engine.Write(RecordField::送检医师, Referrers.at(random.bounded(Referrers.size()))) &&
+                    engine.Write(RecordField::检查医师, Examiners.at(random.bounded(Examiners.size()))) &&
+                    engine.Write(RecordField::时间, when) &&
+                    engine.Write(RecordField::图象, jpegs.at(size_t(random.bounded(int(jpegs.size())))));
                 if (!ok)
                     return failed();
             }

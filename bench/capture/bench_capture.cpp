@@ -26,8 +26,7 @@
 
 namespace {
 
-class SteppingClock : public Clock
-{
+class SteppingClock : public Clock {
 public:
     QDateTime now() const override { return time; }
     QDateTime time = QDateTime(QDate(2024, 5, 1), QTime(8, 0, 0));

@@ -19,8 +19,7 @@ namespace {
 
 volatile qsizetype sink = 0;
 
-template<typename Work>
-double medianNanoseconds(int repeats, int rounds, Work work)
+template <typename Work> double medianNanoseconds(int repeats, int rounds, Work work)
 {
     QList<double> samples;
     for (int round = 0; round < rounds; ++round) {
@@ -54,23 +53,18 @@ int main()
         QString copyOfText(composed.constData(), composed.size());
         sink = sink + copyOfText.size();
     });
-    const double compose = medianNanoseconds(repeats, rounds, [&] {
-        sink = sink + FindingsComposer::composeFindings(selection).size();
-    });
+    const double compose =
+        medianNanoseconds(repeats, rounds, [&] { sink = sink + FindingsComposer::composeFindings(selection).size(); });
 
-    const double impression = medianNanoseconds(repeats, rounds, [&] {
-        sink = sink + ImpressionComposer::composeImpression(selection).size();
-    });
+    const double impression = medianNanoseconds(
+        repeats, rounds, [&] { sink = sink + ImpressionComposer::composeImpression(selection).size(); });
 
     std::printf("composed text: %lld characters\n", static_cast<long long>(composed.size()));
     std::printf("%-40s %12s %10s\n", "figure (median of 25 rounds x 200)", "ns/op", "x floor");
     std::printf("%-40s %12.0f %10s\n", "floor: empty loop", empty, "-");
     std::printf("%-40s %12.0f %10.1f\n", "floor: copy of the composed text", copy, 1.0);
-    std::printf("%-40s %12.0f %10.1f\n", "ComposeFindings, 31 organs, all codes", compose,
-                compose / copy);
-    std::printf("%-40s %12.0f %10.1f\n", "ComposeImpression, 31 organs, all codes", impression,
-                impression / copy);
-    std::printf("ComposeFindings: %.3f ms, ComposeImpression: %.3f ms per press\n", compose / 1e6,
-                impression / 1e6);
+    std::printf("%-40s %12.0f %10.1f\n", "ComposeFindings, 31 organs, all codes", compose, compose / copy);
+    std::printf("%-40s %12.0f %10.1f\n", "ComposeImpression, 31 organs, all codes", impression, impression / copy);
+    std::printf("ComposeFindings: %.3f ms, ComposeImpression: %.3f ms per press\n", compose / 1e6, impression / 1e6);
     return 0;
 }

@@ -65,7 +65,8 @@ long residentKb()
 
 void row(const QString &what, double ours, double floor, const QString &unit = u"ms"_s)
 {
-    out << qSetFieldWidth(44) << Qt::left << what << qSetFieldWidth(0) << QString::asprintf("%10.2f %s", ours, qPrintable(unit))
+    out << qSetFieldWidth(44) << Qt::left << what << qSetFieldWidth(0)
+        << QString::asprintf("%10.2f %s", ours, qPrintable(unit))
         << QString::asprintf("   floor %10.2f %s", floor, qPrintable(unit))
         << QString::asprintf("   ratio %6.2f", floor > 0 ? ours / floor : 0.0) << Qt::endl;
 }
@@ -114,7 +115,8 @@ QString ensureSample(const QString &dir, int examinations)
 
 void benchLoad(const QString &path, int examinations)
 {
-    out << Qt::endl << "== " << examinations << " examinations, " << QFileInfo(path).size() / (1024 * 1024) << " MB" << Qt::endl;
+    out << Qt::endl
+        << "== " << examinations << " examinations, " << QFileInfo(path).size() / (1024 * 1024) << " MB" << Qt::endl;
     // Warm the file cache once for both sides.
     {
         QProcess warm;
@@ -174,19 +176,20 @@ void benchLookups(const QString &path)
     row(u"GoToNode lookup (per lookup)"_s, ours * 1000 / lookups, floor * 1000 / lookups, u"us"_s);
 
     engine.Open(path, RecordSchema::DatabaseAlias);
-    const double lastYear = medianMs(50, [&] {
-        engine.MaxValue(RecordField::项目索引, Condition::equal(RecordField::父项索引, -1));
-    });
+    const double lastYear =
+        medianMs(50, [&] { engine.MaxValue(RecordField::项目索引, Condition::equal(RecordField::父项索引, -1)); });
     const double yearIndex = engine.MaxValue(RecordField::项目索引, Condition::equal(RecordField::父项索引, -1));
-    const double lastMonth = medianMs(50, [&] {
-        engine.MaxValue(RecordField::项目索引, Condition::equal(RecordField::父项索引, yearIndex));
-    });
+    const double lastMonth = medianMs(
+        50, [&] { engine.MaxValue(RecordField::项目索引, Condition::equal(RecordField::父项索引, yearIndex)); });
     const double nextNumber = medianMs(50, [&] { engine.MaxValue(RecordField::项目编号); });
-    const double monthIndex = engine.MaxValue(RecordField::项目索引, Condition::equal(RecordField::父项索引, yearIndex));
+    const double monthIndex =
+        engine.MaxValue(RecordField::项目索引, Condition::equal(RecordField::父项索引, yearIndex));
     const double count = medianMs(50, [&] { engine.Count(Condition::equal(RecordField::父项索引, monthIndex)); });
     engine.CloseAll();
     const double rawMax = rawQueryMs(path, "SELECT max(c2) FROM records WHERE c3 = -1", 50) / 50;
-    const double rawCount = rawQueryMs(path, "SELECT count(*) FROM records WHERE c3 = (SELECT max(c2) FROM records WHERE c3 = -1)", 50) / 50;
+    const double rawCount =
+        rawQueryMs(path, "SELECT count(*) FROM records WHERE c3 = (SELECT max(c2) FROM records WHERE c3 = -1)", 50) /
+        50;
     row(u"MaxValue(项目索引, 父项索引 = -1)"_s, lastYear * 1000, rawMax * 1000, u"us"_s);
     row(u"MaxValue(项目索引, 父项索引 = year)"_s, lastMonth * 1000, rawMax * 1000, u"us"_s);
     row(u"MaxValue(项目编号)"_s, nextNumber * 1000, rawMax * 1000, u"us"_s);
@@ -211,7 +214,8 @@ void benchDeleteMonth(const QString &path)
     engine.GoFirst();
     int a = engine.RecordCount() / 2;
     engine.GoTo(a + 1);
-    while (engine.Read(RecordField::图片索引).toInt() != ClosedFolder || engine.Read(RecordField::父项索引).toInt() == -1) {
+    while (engine.Read(RecordField::图片索引).toInt() != ClosedFolder ||
+           engine.Read(RecordField::父项索引).toInt() == -1) {
         engine.Skip();
         ++a;
     }
@@ -220,8 +224,9 @@ void benchDeleteMonth(const QString &path)
     const double ms = timeMs([&] {
         engine.BeginTransaction();
         const int M = int(engine.MaxValue(RecordField::项目索引));
-        const int F = int(engine.MinValue(RecordField::项目索引, Condition(RecordField::项目索引, Condition::Op::Greater, a)
-                                                                     .also(RecordField::父项索引, Condition::Op::LessOrEqual, p)));
+        const int F = int(
+            engine.MinValue(RecordField::项目索引, Condition(RecordField::项目索引, Condition::Op::Greater, a)
+                                                       .also(RecordField::父项索引, Condition::Op::LessOrEqual, p)));
         L = F == 0 ? M : F - 1;
         n = L - a + 1;
         engine.Delete(Condition(RecordField::项目索引, Condition::Op::GreaterOrEqual, a)
@@ -244,12 +249,25 @@ void benchDeleteMonth(const QString &path)
     const int after = engine.RecordCount();
     engine.CloseAll();
     const QByteArray sql = "BEGIN;"
-                           "DELETE FROM large_19 WHERE rid IN (SELECT rid FROM records WHERE c2 BETWEEN " + QByteArray::number(a) + " AND " + QByteArray::number(L) + ");"
-                           "DELETE FROM large_20 WHERE rid IN (SELECT rid FROM records WHERE c2 BETWEEN " + QByteArray::number(a) + " AND " + QByteArray::number(L) + ");"
-                           "DELETE FROM large_25 WHERE rid IN (SELECT rid FROM records WHERE c2 BETWEEN " + QByteArray::number(a) + " AND " + QByteArray::number(L) + ");"
-                           "DELETE FROM records WHERE c2 BETWEEN " + QByteArray::number(a) + " AND " + QByteArray::number(L) + ";"
-                           "UPDATE records SET c3 = c3 - " + QByteArray::number(n) + " WHERE c2 > " + QByteArray::number(L) + " AND c3 > " + QByteArray::number(p) + ";"
-                           "UPDATE records SET c2 = c2 - " + QByteArray::number(n) + " WHERE c2 > " + QByteArray::number(L) + ";"
+                           "DELETE FROM large_19 WHERE rid IN (SELECT rid FROM records WHERE c2 BETWEEN " +
+                           QByteArray::number(a) + " AND " + QByteArray::number(L) +
+                           ");"
+                           "DELETE FROM large_20 WHERE rid IN (SELECT rid FROM records WHERE c2 BETWEEN " +
+                           QByteArray::number(a) + " AND " + QByteArray::number(L) +
+                           ");"
+                           "DELETE FROM large_25 WHERE rid IN (SELECT rid FROM records WHERE c2 BETWEEN " +
+                           QByteArray::number(a) + " AND " + QByteArray::number(L) +
+                           ");"
+                           "DELETE FROM records WHERE c2 BETWEEN " +
+                           QByteArray::number(a) + " AND " + QByteArray::number(L) +
+                           ";"
+                           "UPDATE records SET c3 = c3 - " +
+                           QByteArray::number(n) + " WHERE c2 > " + QByteArray::number(L) + " AND c3 > " +
+                           QByteArray::number(p) +
+                           ";"
+                           "UPDATE records SET c2 = c2 - " +
+                           QByteArray::number(n) + " WHERE c2 > " + QByteArray::number(L) +
+                           ";"
                            "COMMIT;";
     const double floor = timeMs([&] { rawExec(raw, sql.constData()); });
     out << "deleted month at index " << a << ": " << n << " records, " << after << " left" << Qt::endl;
@@ -275,7 +293,8 @@ void benchUpgrade(const QString &path)
     RecordEngine engine;
     engine.Open(old, RecordSchema::DatabaseAlias);
     RecordDatabaseUpgrade::Result result;
-    const double ms = timeMs([&] { result = RecordDatabaseUpgrade::run(engine, RecordSchema::DatabaseAlias, old, sort); });
+    const double ms =
+        timeMs([&] { result = RecordDatabaseUpgrade::run(engine, RecordSchema::DatabaseAlias, old, sort); });
     const int records = engine.RecordCount();
     engine.CloseAll();
     const QByteArray sql = "VACUUM INTO '" + QFile::encodeName(vacuumed) + "'";

@@ -14,8 +14,7 @@
 
 namespace {
 
-template <typename F>
-double medianMs(int runs, F &&once)
+template <typename F> double medianMs(int runs, F &&once)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -40,7 +39,10 @@ int main(int argc, char *argv[])
     services.desktopFolder = desktop.path();
 
     // Warm caches (fonts, styles) once for both.
-    { MainWindow w(run.path(), services); QApplication::processEvents(); }
+    {
+        MainWindow w(run.path(), services);
+        QApplication::processEvents();
+    }
 
     const int runs = 21;
     const double floor = medianMs(runs, [] {
@@ -53,7 +55,8 @@ int main(int argc, char *argv[])
         MainWindow w(run.path(), services);
         QApplication::processEvents();
     });
-    std::printf("startup: MainWindow construct+show median %.2f ms | floor (empty QMainWindow) %.2f ms | ratio %.1fx (%d runs)\n",
+    std::printf("startup: MainWindow construct+show median %.2f ms | floor (empty QMainWindow) %.2f ms | ratio %.1fx "
+                "(%d runs)\n",
                 main, floor, main / floor, runs);
     return 0;
 }

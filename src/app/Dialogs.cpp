@@ -12,10 +12,18 @@ void MessageBoxes::notify(QWidget *parent, const QString &title, const QString &
     box.setWindowTitle(title);
     box.setText(text);
     switch (icon) {
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
     }
     box.addButton(u"确定"_s, QMessageBox::AcceptRole);
     box.exec();
@@ -33,14 +41,12 @@ bool MessageBoxes::ask(QWidget *parent, const QString &title, const QString &tex
     return box.clickedButton() == yes;
 }
 
-QString FileDialogs::openFile(QWidget *parent, const QString &title, const QString &folder,
-                              const QString &filter)
+QString FileDialogs::openFile(QWidget *parent, const QString &title, const QString &folder, const QString &filter)
 {
     return QFileDialog::getOpenFileName(parent, title, folder, filter);
 }
 
-QString FileDialogs::saveFile(QWidget *parent, const QString &title, const QString &folder,
-                              const QString &filter)
+QString FileDialogs::saveFile(QWidget *parent, const QString &title, const QString &folder, const QString &filter)
 {
     return QFileDialog::getSaveFileName(parent, title, folder, filter);
 }

@@ -21,10 +21,8 @@ class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
     // An empty text when the user cancels.
-    virtual QString openFile(QWidget *parent, const QString &title, const QString &folder,
-                             const QString &filter);
-    virtual QString saveFile(QWidget *parent, const QString &title, const QString &folder,
-                             const QString &filter);
+    virtual QString openFile(QWidget *parent, const QString &title, const QString &folder, const QString &filter);
+    virtual QString saveFile(QWidget *parent, const QString &title, const QString &folder, const QString &filter);
 };
 
 class Clock {

@@ -6,8 +6,7 @@
 // Finds a control of the main window by its name. A missing name or a control
 // of another kind is a programming error that must show at once, not as a
 // null pointer somewhere later.
-template <typename T>
-T *findControl(const QObject *root, const QString &name)
+template <typename T> T *findControl(const QObject *root, const QString &name)
 {
     T *control = root->findChild<T *>(name);
     if (!control) {

@@ -39,8 +39,8 @@ QString trimmedPath(const QString &text)
 
 bool isLeftPress(const QEvent *event)
 {
-    return event->type() == QEvent::MouseButtonPress
-        && static_cast<const QMouseEvent *>(event)->button() == Qt::LeftButton;
+    return event->type() == QEvent::MouseButtonPress &&
+           static_cast<const QMouseEvent *>(event)->button() == Qt::LeftButton;
 }
 
 } // namespace
@@ -157,7 +157,8 @@ void LoginController::onLoginClicked()
     }
     const QString typed = Password::normalise(m_loginBox->text());
     const QString stored = storedPassword();
-    const bool accepted = Password::matches(stored, typed) || (stored.isEmpty() && m_loginBox->text() == NoPasswordText);
+    const bool accepted =
+        Password::matches(stored, typed) || (stored.isEmpty() && m_loginBox->text() == NoPasswordText);
     if (!accepted) {
         m_s.messages->notify(m_s.window, u"提示"_s, u"密码有误，请重新填写。"_s, MessageBoxes::Icon::Information);
         return;
@@ -201,7 +202,8 @@ void LoginController::onChangePassword()
         return;
     }
     if (newPassword != Password::normalise(confirmBox->text())) {
-        m_s.messages->notify(m_s.window, u"提示"_s, u"新密码与确认码不一致，请重新填写。"_s, MessageBoxes::Icon::Information);
+        m_s.messages->notify(m_s.window, u"提示"_s, u"新密码与确认码不一致，请重新填写。"_s,
+                             MessageBoxes::Icon::Information);
         newBox->clear();
         confirmBox->clear();
         newBox->setFocus();

@@ -5,8 +5,8 @@
 #include "DesktopLauncher.h"
 #include "HelpFile.h"
 #include "ImageViewerWindow.h"
-#include "MainWindowLayout.h"
 #include "LoginController.h"
+#include "MainWindowLayout.h"
 #include "OrganPanel.h"
 #include "RecordDatabaseController.h"
 #include "RecordTreeModel.h"
@@ -176,17 +176,17 @@ void MainWindow::startUp()
         SizeMergeCanvas(this);
     }
 
-    DesktopLauncher::ensure(m_services.desktopFolder, m_values.SoftwareTitle,
-                            run.filePath(m_services.programFileName), m_values.RunDirectory);
+    DesktopLauncher::ensure(m_services.desktopFolder, m_values.SoftwareTitle, run.filePath(m_services.programFileName),
+                            m_values.RunDirectory);
 
     HelpFile::writeIfMissing(m_values.RunDirectory);
 
     m_values.SortDatabasePath = run.filePath(u"排序库.edb"_s);
 
     // The video group and the F4 key; the preview starts at the first activation.
-    auto *capture = new CaptureController({this, &m_values, &m_settings, m_services.messages.get(),
-                                           m_services.clock.get(), m_services.desktopFolder},
-                                          this);
+    auto *capture = new CaptureController(
+        {this, &m_values, &m_settings, m_services.messages.get(), m_services.clock.get(), m_services.desktopFolder},
+        this);
     connect(this, &MainWindow::firstActivated, capture, &CaptureController::onFirstActivated);
     connect(this, &MainWindow::closeRequested, capture, &CaptureController::onCloseRequested);
 
@@ -198,9 +198,7 @@ void MainWindow::placeRegionHandles()
 {
     // The bars lie just outside the region, touching it; the video group sits at (10, 28).
     const CaptureRegion &r = m_values.CaptureRegion;
-    auto moveTo = [this](const char16_t *name, int x, int y) {
-        control<QLabel>(QString::fromUtf16(name))->move(x, y);
-    };
+    auto moveTo = [this](const char16_t *name, int x, int y) { control<QLabel>(QString::fromUtf16(name))->move(x, y); };
     auto *left = control<QLabel>(u"左标签"_s);
     auto *right = control<QLabel>(u"右标签"_s);
     auto *top = control<QLabel>(u"上标签"_s);

@@ -46,11 +46,7 @@ public:
     const QString &desktopFolder() const { return m_services.desktopFolder; }
     const QString &documentsFolder() const { return m_services.documentsFolder; }
 
-    template <typename T>
-    T *control(const QString &name) const
-    {
-        return findControl<T>(this, name);
-    }
+    template <typename T> T *control(const QString &name) const { return findControl<T>(this, name); }
 
     TabControl *tabs() const { return m_tabs; }
     ImageViewerWindow *imageViewer() const { return m_imageViewer.get(); }

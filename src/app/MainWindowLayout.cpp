@@ -21,6 +21,9 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+// Tables and long sentences are laid out by hand.
+// clang-format off
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -36,8 +36,8 @@ void PasswordVerifier::startNext()
     const QString typed = m_pendingTyped;
     m_pool.start([this, generation, stored, typed] {
         const bool ok = Password::matches(stored, typed);
-        QMetaObject::invokeMethod(this, [this, generation, typed, ok] { finished(generation, typed, ok); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, generation, typed, ok] { finished(generation, typed, ok); }, Qt::QueuedConnection);
     });
 }
 

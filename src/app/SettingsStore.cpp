@@ -28,10 +28,8 @@ int toInt(const QString &text)
 
 } // namespace
 
-SettingsStore::SettingsStore(const QString &runDirectory)
-    : m_profile(QDir(runDirectory).filePath(u"set.dll"_s))
-{
-}
+SettingsStore::SettingsStore(const QString &runDirectory) : m_profile(QDir(runDirectory).filePath(u"set.dll"_s))
+{}
 
 QString SettingsStore::ReadValue(const QString &section, const QString &key, const QString &defaultValue) const
 {

@@ -37,8 +37,7 @@ public:
     // Appends to the list as it stands in the file now; returns the new stored text.
     QString AppendToList(const QString &section, const QString &key, const QString &name) const;
     // Appends to a list the caller holds (the examining doctors); returns the new stored text.
-    QString AppendToList(const QString &section, const QString &key, const QString &current,
-                         const QString &name) const;
+    QString AppendToList(const QString &section, const QString &key, const QString &current, const QString &name) const;
     // Removes the last occurrence of the name; returns the new stored text.
     QString RemoveFromList(const QString &section, const QString &key, const QString &current,
                            const QString &name) const;

@@ -55,11 +55,17 @@ QString StartupSettings::databaseDisplay(const QString &storedPath)
 int StartupSettings::fontSizeEntry(int points)
 {
     switch (points) {
-    case 9: return 0;
-    case 10: return 1;
-    case 11: return 2;
-    case 12: return 3;
-    case 14: return 4;
-    default: return -1;
+    case 9:
+        return 0;
+    case 10:
+        return 1;
+    case 11:
+        return 2;
+    case 12:
+        return 3;
+    case 14:
+        return 4;
+    default:
+        return -1;
     }
 }

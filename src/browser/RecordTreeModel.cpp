@@ -1,6 +1,7 @@
 #include "RecordTreeModel.h"
 
-RecordTreeModel::RecordTreeModel(QObject *parent) : QAbstractItemModel(parent) {}
+RecordTreeModel::RecordTreeModel(QObject *parent) : QAbstractItemModel(parent)
+{}
 
 void RecordTreeModel::replaceTree(RecordTreeIndex tree)
 {
@@ -150,12 +151,18 @@ QVariant RecordTreeModel::data(const QModelIndex &index, int role) const
     const auto &n = m_tree.node(node);
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole: return n.text;
-    case Qt::DecorationRole: return m_icons.icon(n.icon, n.selectedIcon);
-    case NodeIndexRole: return node;
-    case IconRole: return n.icon;
-    case SelectedIconRole: return n.selectedIcon;
-    default: return {};
+    case Qt::ToolTipRole:
+        return n.text;
+    case Qt::DecorationRole:
+        return m_icons.icon(n.icon, n.selectedIcon);
+    case NodeIndexRole:
+        return node;
+    case IconRole:
+        return n.icon;
+    case SelectedIconRole:
+        return n.selectedIcon;
+    default:
+        return {};
     }
 }
 

@@ -9,8 +9,7 @@ class SettingsStore;
 struct ProcessValues;
 
 // What the capture controls take from the main window that owns them.
-struct CaptureContext
-{
+struct CaptureContext {
     QWidget *window = nullptr;
     ProcessValues *values = nullptr;
     const SettingsStore *settings = nullptr;

@@ -44,19 +44,17 @@ const QStringList kVideoButtons = {u"视频设备按钮"_s, u"视频格式按钮
 
 } // namespace
 
-template <typename T>
-T *CaptureController::control(const QString &name) const
+template <typename T> T *CaptureController::control(const QString &name) const
 {
     return findControl<T>(m_context.window, name);
 }
 
 CaptureController::CaptureController(const CaptureContext &context, QObject *parent)
-    : QObject(parent)
-    , m_context(context)
-    , m_writer(new PictureWriter(this))
-    , m_hotkey(new GlobalHotkey(kF4Keysym, Qt::Key_F4, context.window, kCaptureHotkeyId))
-    , m_regionEditor(new CaptureRegionEditor(context, [this] { return m_videoRunning; }, this))
-    , m_runDialog([](QDialog &d) { return d.exec() == QDialog::Accepted; })
+    : QObject(parent), m_context(context), m_writer(new PictureWriter(this)),
+      m_hotkey(new GlobalHotkey(kF4Keysym, Qt::Key_F4, context.window, kCaptureHotkeyId)),
+      m_regionEditor(new CaptureRegionEditor(
+          context, [this] { return m_videoRunning; }, this)),
+      m_runDialog([](QDialog &d) { return d.exec() == QDialog::Accepted; })
 {
     setObjectName(u"CaptureController"_s);
     m_hotkey->setParent(this);
@@ -242,9 +240,8 @@ QImage CaptureController::GrabImage()
     if (!m_videoRunning)
         return QImage();
     auto *video = control<QLabel>(u"视频标签"_s);
-    QImage frame = m_context.values->CaptureFromVideoFrame
-                       ? video->grab(QRect(QPoint(0, 0), video->size())).toImage()
-                       : m_source.latestFrame();
+    QImage frame = m_context.values->CaptureFromVideoFrame ? video->grab(QRect(QPoint(0, 0), video->size())).toImage()
+                                                           : m_source.latestFrame();
     if (frame.isNull())
         frame = QImage(m_context.values->TempImageBmpPath); // whatever the scratch file holds
     frame.setDevicePixelRatio(1); // the screen copy of a scaled display is counted in its own pixels
@@ -252,9 +249,9 @@ QImage CaptureController::GrabImage()
     auto *device = control<Canvas>(u"设备原始图片画板"_s);
     const QSize deviceSize = device->size();
     if (!frame.isNull())
-        device->setImage(frame.size() == deviceSize ? frame
-                                                    : frame.scaled(deviceSize, Qt::IgnoreAspectRatio,
-                                                                   Qt::SmoothTransformation));
+        device->setImage(frame.size() == deviceSize
+                             ? frame
+                             : frame.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     const QImage picture = CaptureGeometry::cropToRegion(frame, deviceSize, m_context.values->CaptureRegion);
     control<Canvas>(u"截图画板"_s)->setImage(picture);
 
@@ -288,8 +285,8 @@ void CaptureController::onFrame()
 void CaptureController::onHotkey(int id)
 {
     auto *tabs = control<TabControl>(u"高级选择夹1"_s);
-    if (m_hotkeyBusy || id != m_context.values->CaptureHotkeyId || !m_videoRunning
-        || !tabs->isPageEnabled(kDiagnosisPage))
+    if (m_hotkeyBusy || id != m_context.values->CaptureHotkeyId || !m_videoRunning ||
+        !tabs->isPageEnabled(kDiagnosisPage))
         return;
     if (tabs->currentIndex() != kDiagnosisPage) {
         // Let the diagnosis page draw before the grab; presses meanwhile are dropped.
@@ -330,12 +327,11 @@ void CaptureController::showVideoSourceDialog()
     const VideoSource::Source current = m_source.source();
     if (current.description.isEmpty())
         m_devices = m_listDevices();
-    const QString note = current.description.isEmpty()
-                             ? QString()
-                             : u"视频源由设置文件指定：%1"_s.arg(current.description);
-    VideoSourceDialog dialog(m_devices, current.devicePath, m_source.controls(),
-                             [this](const QString &name, int value) { m_source.setControl(name, value); }, note,
-                             m_context.window);
+    const QString note =
+        current.description.isEmpty() ? QString() : u"视频源由设置文件指定：%1"_s.arg(current.description);
+    VideoSourceDialog dialog(
+        m_devices, current.devicePath, m_source.controls(),
+        [this](const QString &name, int value) { m_source.setControl(name, value); }, note, m_context.window);
     if (m_runDialog(dialog)) {
         const QString chosen = dialog.selectedPath();
         if (!chosen.isEmpty() && chosen != current.devicePath) {

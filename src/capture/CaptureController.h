@@ -21,8 +21,7 @@ class QDialog;
 // stopping it, the format and device dialogs, the capture mode, grabbing
 // pictures into the picture folder and the captured-image list, and the F4
 // key that grabs from anywhere.
-class CaptureController : public QObject
-{
+class CaptureController : public QObject {
     Q_OBJECT
 public:
     // Keys of section "set" for the video source.
@@ -83,8 +82,7 @@ private:
     void showStopped();
     void onFrame();
     void onHotkey(int id);
-    template <typename T>
-    T *control(const QString &name) const;
+    template <typename T> T *control(const QString &name) const;
 
     CaptureContext m_context;
     VideoSource m_source;
@@ -94,8 +92,7 @@ private:
     std::function<bool(QDialog &)> m_runDialog;
     std::function<QList<VideoDevice>()> m_listDevices = &listVideoDevices;
     QList<VideoDevice> m_devices;
-    struct PendingChoice
-    {
+    struct PendingChoice {
         QString key;
         QString previous;
     };

@@ -11,8 +11,7 @@ int truncated(double value)
     return static_cast<int>(value);
 }
 
-struct Limits
-{
+struct Limits {
     int low;
     int high;
 };
@@ -45,8 +44,7 @@ QRect cropRect(QSize devicePicture, const Region &region)
     const double h = devicePicture.height();
     return QRect(truncated(w * (region.left - kPictureLeft) / kPictureWidth),
                  truncated(h * (region.top - kPictureTop) / kPictureHeight),
-                 truncated(w * region.width / kPictureWidth),
-                 truncated(h * region.height / kPictureHeight));
+                 truncated(w * region.width / kPictureWidth), truncated(h * region.height / kPictureHeight));
 }
 
 QSize regionCanvasSize(QSize devicePicture, const Region &region)

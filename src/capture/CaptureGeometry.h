@@ -33,8 +33,7 @@ int barPosition(Bar bar, const Region &region);
 
 // A drag in progress: the bar's position and the mouse position at the press,
 // and the region's width (left, right) or height (top, bottom) at that moment.
-struct Drag
-{
+struct Drag {
     Bar bar = Bar::Left;
     int startPosition = 0;
     int startMouse = 0;
@@ -43,8 +42,7 @@ struct Drag
 
 Drag beginDrag(Bar bar, int mouse, const Region &region);
 
-struct DragResult
-{
+struct DragResult {
     int position;  // where the bar now stands
     Region region; // the region following the bar
 };

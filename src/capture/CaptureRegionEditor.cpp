@@ -25,11 +25,9 @@ bool isHorizontal(Bar bar)
 
 CaptureRegionEditor::CaptureRegionEditor(const CaptureContext &context, std::function<bool()> videoRunning,
                                          QObject *parent)
-    : QObject(parent)
-    , m_context(context)
-    , m_videoRunning(std::move(videoRunning))
-    , m_button(findControl<QPushButton>(context.window, u"采集区域按钮"_s))
-    , m_hint(findControl<QLabel>(context.window, u"提示透明标签"_s))
+    : QObject(parent), m_context(context), m_videoRunning(std::move(videoRunning)),
+      m_button(findControl<QPushButton>(context.window, u"采集区域按钮"_s)),
+      m_hint(findControl<QLabel>(context.window, u"提示透明标签"_s))
 {
     const QString names[4] = {u"上标签"_s, u"左标签"_s, u"下标签"_s, u"右标签"_s};
     for (int i = 0; i < 4; ++i) {

@@ -16,8 +16,7 @@ class QPushButton;
 // around the region; dragging a bar moves that edge within its limits. The
 // bar grabs the mouse for the drag, so a release anywhere ends it, and the
 // changed keys are stored at that release.
-class CaptureRegionEditor : public QObject
-{
+class CaptureRegionEditor : public QObject {
     Q_OBJECT
 public:
     CaptureRegionEditor(const CaptureContext &context, std::function<bool()> videoRunning, QObject *parent = nullptr);

@@ -17,10 +17,10 @@ QString imageFolder(const QString &desktopFolder)
 QByteArray noteBytes()
 {
     const QString indent(10, u' ');
-    const QString text = u"说明：\r\n\r\n"_s + indent
-                         + u"软件每次截图都会保存到当前文件夹中，并显示到图片列表框中。"
-                           u"文件夹中的图片发完报告完毕均可删除，有价值的图片也可保留。\r\n"_s
-                         + indent + u"\r\n"_s + indent + u"本文件夹中图片可以直接拖放到诊断图片框。"_s;
+    const QString text = u"说明：\r\n\r\n"_s + indent +
+                         u"软件每次截图都会保存到当前文件夹中，并显示到图片列表框中。"
+                         u"文件夹中的图片发完报告完毕均可删除，有价值的图片也可保留。\r\n"_s +
+                         indent + u"\r\n"_s + indent + u"本文件夹中图片可以直接拖放到诊断图片框。"_s;
     return Gbk::encode(text);
 }
 

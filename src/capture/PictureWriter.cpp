@@ -2,8 +2,7 @@
 
 #include <QMetaObject>
 
-PictureWriter::PictureWriter(QObject *parent)
-    : QObject(parent)
+PictureWriter::PictureWriter(QObject *parent) : QObject(parent)
 {
     m_pool.setMaxThreadCount(1);
 }
@@ -17,7 +16,8 @@ void PictureWriter::write(const QImage &picture, const QString &path)
 {
     m_pool.start([this, picture, path] {
         const bool ok = picture.save(path, "BMP");
-        QMetaObject::invokeMethod(this, [this, path, ok] { emit written(path, ok); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, path, ok] { emit written(path, ok); }, Qt::QueuedConnection);
     });
 }
 

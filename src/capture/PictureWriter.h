@@ -8,8 +8,7 @@
 // Writes grabbed pictures as bitmap files on a worker thread, one at a time
 // and in order, so a large picture never stalls the preview and the later of
 // two grabs with the same file name is the one that stays.
-class PictureWriter : public QObject
-{
+class PictureWriter : public QObject {
     Q_OBJECT
 public:
     explicit PictureWriter(QObject *parent = nullptr);

@@ -40,8 +40,8 @@ bool writesFiles(GstElement *element)
         const GParamSpec *spec = specs[i];
         if (spec->value_type != G_TYPE_STRING || !(spec->flags & G_PARAM_WRITABLE) || !(spec->flags & G_PARAM_READABLE))
             continue;
-        if (!std::strstr(spec->name, "location") && !std::strstr(spec->name, "file")
-            && !std::strstr(spec->name, "template"))
+        if (!std::strstr(spec->name, "location") && !std::strstr(spec->name, "file") &&
+            !std::strstr(spec->name, "template"))
             continue;
         gchar *value = nullptr;
         g_object_get(element, spec->name, &value, nullptr);
@@ -99,8 +99,8 @@ GstElement *build(const QString &description, QString *error)
     // as an element name unless something follows it.
     const QByteArray text = description.toUtf8() + " ! identity";
     GError *err = nullptr;
-    GstElement *bin = gst_parse_bin_from_description_full(text.constData(), TRUE, nullptr,
-                                                          GST_PARSE_FLAG_FATAL_ERRORS, &err);
+    GstElement *bin =
+        gst_parse_bin_from_description_full(text.constData(), TRUE, nullptr, GST_PARSE_FLAG_FATAL_ERRORS, &err);
     if (!bin || err) {
         const QString why = err ? QString::fromUtf8(err->message) : QString();
         g_clear_error(&err);

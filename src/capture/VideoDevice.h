@@ -6,11 +6,10 @@
 #include <QString>
 
 // A video capture device as GstDeviceMonitor reports it.
-struct VideoDevice
-{
-    QString name;      // what the source dialog shows
-    QString path;      // "/dev/video0"
-    QString caps;      // the device's caps as text
+struct VideoDevice {
+    QString name; // what the source dialog shows
+    QString path; // "/dev/video0"
+    QString caps; // the device's caps as text
     QList<VideoMode> modes;
 };
 

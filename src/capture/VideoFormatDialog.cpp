@@ -10,9 +10,7 @@ using namespace Qt::StringLiterals;
 
 VideoFormatDialog::VideoFormatDialog(const QList<VideoMode> &modes, const VideoMode &current, const QString &note,
                                      QWidget *parent)
-    : QDialog(parent)
-    , m_modes(modes)
-    , m_list(new QListWidget(this))
+    : QDialog(parent), m_modes(modes), m_list(new QListWidget(this))
 {
     setObjectName(u"视频格式对话框"_s);
     setWindowTitle(u"视频格式"_s);

@@ -8,8 +8,7 @@ class QListWidget;
 
 // "视频格式": the modes the current device offers (size, pixel format, frame
 // rate); the chosen one replaces the running mode.
-class VideoFormatDialog : public QDialog
-{
+class VideoFormatDialog : public QDialog {
     Q_OBJECT
 public:
     // note: shown instead of the list when the source offers no modes.

@@ -26,8 +26,7 @@ QList<int> intValues(const GValue *value)
     return out;
 }
 
-struct Fraction
-{
+struct Fraction {
     int num;
     int den;
 };
@@ -86,8 +85,7 @@ QString VideoMode::capsString() const
 
 QString VideoMode::displayText() const
 {
-    QString rate = fpsDenominator == 1 ? QString::number(fpsNumerator)
-                                       : QString::number(framesPerSecond(), 'f', 2);
+    QString rate = fpsDenominator == 1 ? QString::number(fpsNumerator) : QString::number(framesPerSecond(), 'f', 2);
     return u"%1 x %2  %3  %4 帧/秒"_s.arg(width).arg(height).arg(format, rate);
 }
 
@@ -109,8 +107,7 @@ VideoMode VideoMode::fromKey(const QString &key)
     bool ok[4] = {};
     VideoMode parsed{parts[0], size[0].toInt(&ok[0]), size[1].toInt(&ok[1]), rate[0].toInt(&ok[2]),
                      rate[1].toInt(&ok[3])};
-    if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || parsed.width <= 0 || parsed.height <= 0
-        || parsed.fpsDenominator <= 0)
+    if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || parsed.width <= 0 || parsed.height <= 0 || parsed.fpsDenominator <= 0)
         return mode;
     return parsed;
 }

@@ -6,8 +6,7 @@
 // One picture format a capture device offers: size, pixel format and frame
 // rate. MJPEG modes carry the format "MJPG"; raw modes their GStreamer format
 // name ("YUY2", "NV12", ...).
-struct VideoMode
-{
+struct VideoMode {
     QString format;
     int width = 0;
     int height = 0;

@@ -19,8 +19,7 @@ using namespace Qt::StringLiterals;
 // Shared between the owner's thread and GStreamer's streaming thread. It lives
 // as long as the VideoSource; every pipeline is set to NULL (which joins the
 // streaming thread) before it is dropped, so no callback outlives it.
-struct FrameSlot
-{
+struct FrameSlot {
     VideoSource *owner = nullptr;
     mutable QMutex mutex;
     QImage frame;
@@ -114,9 +113,7 @@ qint64 nowMs()
 
 } // namespace
 
-VideoSource::VideoSource(QObject *parent)
-    : QObject(parent)
-    , m_slot(std::make_unique<FrameSlot>())
+VideoSource::VideoSource(QObject *parent) : QObject(parent), m_slot(std::make_unique<FrameSlot>())
 {
     m_slot->owner = this;
     m_pollTimer.setInterval(m_options.pollIntervalMs);
@@ -293,8 +290,7 @@ bool VideoSource::settleStart(quint64 waitNs)
         ok = decided = true;
     } else {
         GstBus *bus = gst_element_get_bus(m_pipeline);
-        GstMessage *msg =
-            gst_bus_timed_pop_filtered(bus, waitNs, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS));
+        GstMessage *msg = gst_bus_timed_pop_filtered(bus, waitNs, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS));
         gst_object_unref(bus);
         if (msg) {
             const bool ended = GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;

@@ -20,12 +20,10 @@ struct FrameSlot;
 // and announced to the owner's thread, coalesced so a slow consumer never
 // builds a queue. A timer polls the bus and watches for silence: a pipeline
 // that errs, ends or stops delivering is rebuilt a few times, then reported lost.
-class VideoSource : public QObject
-{
+class VideoSource : public QObject {
     Q_OBJECT
 public:
-    struct Options
-    {
+    struct Options {
         int firstFrameTimeoutMs = 5000; // start() gives up after this
         int silenceTimeoutMs = 3000;    // no frame for this long: restart
         int maxRestarts = 3;            // consecutive restarts before giving up
@@ -35,15 +33,13 @@ public:
 
     // What to open: a description when it is not empty, else the device at
     // devicePath in the given mode (an invalid mode lets the device choose).
-    struct Source
-    {
+    struct Source {
         QString description;
         QString devicePath;
         VideoMode mode;
     };
 
-    struct Control
-    {
+    struct Control {
         QString name;
         int minimum = 0;
         int maximum = 0;

@@ -14,9 +14,7 @@ VideoSourceDialog::VideoSourceDialog(const QList<VideoDevice> &devices, const QS
                                      const QList<VideoSource::Control> &controls,
                                      std::function<void(const QString &, int)> setControl, const QString &note,
                                      QWidget *parent)
-    : QDialog(parent)
-    , m_deviceList(devices)
-    , m_devices(new QComboBox(this))
+    : QDialog(parent), m_deviceList(devices), m_devices(new QComboBox(this))
 {
     setObjectName(u"视频设备对话框"_s);
     setWindowTitle(u"视频设备"_s);
@@ -37,8 +35,8 @@ VideoSourceDialog::VideoSourceDialog(const QList<VideoDevice> &devices, const QS
             current = i;
     m_devices->setCurrentIndex(devices.isEmpty() ? -1 : current);
     m_devices->setEnabled(!devices.isEmpty());
-    form->addRow(u"视频设备"_s, devices.isEmpty() ? static_cast<QWidget *>(new QLabel(u"没有找到视频设备"_s, this))
-                                                  : m_devices);
+    form->addRow(u"视频设备"_s,
+                 devices.isEmpty() ? static_cast<QWidget *>(new QLabel(u"没有找到视频设备"_s, this)) : m_devices);
     if (devices.isEmpty())
         m_devices->hide();
     for (const VideoSource::Control &c : controls) {

@@ -2,6 +2,9 @@
 
 #include "BuilderDsl.h"
 
+// Tables and long sentences are laid out by hand.
+// clang-format off
+
 using namespace Qt::StringLiterals;
 using namespace BuilderDsl;
 

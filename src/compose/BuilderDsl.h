@@ -69,8 +69,7 @@ inline BuilderRule on(const QString &codes, const QList<BuilderAction> &actions)
     return {{codes, {}, -1}, actions};
 }
 // When `codes` is ticked and none of `unless` is.
-inline BuilderRule onUnless(const QString &codes, const QString &unless,
-                            const QList<BuilderAction> &actions)
+inline BuilderRule onUnless(const QString &codes, const QString &unless, const QList<BuilderAction> &actions)
 {
     return {{codes, unless, -1}, actions};
 }
@@ -81,8 +80,7 @@ inline BuilderRule unless(const QString &codes, const QList<BuilderAction> &acti
 }
 // A default applied at this point: when `slot` is still empty (and none of
 // `unlessCodes` is ticked).
-inline BuilderRule ifEmpty(int slot, const QList<BuilderAction> &actions,
-                           const QString &unlessCodes = {})
+inline BuilderRule ifEmpty(int slot, const QList<BuilderAction> &actions, const QString &unlessCodes = {})
 {
     return {{{}, unlessCodes, slot}, actions};
 }

@@ -3,8 +3,7 @@
 #include <QString>
 
 // What a findings builder gives back to the composer.
-struct BuilderResult
-{
+struct BuilderResult {
     QString text;
     bool cdfiReported = false;
     bool bilateral = false;

@@ -7,23 +7,20 @@
 // the organ's normal description, and ordered rules that rewrite them for
 // the ticked diseases. FindingsBuilder::build runs any of them.
 
-struct BuilderSlot
-{
-    QString role;         // a short name, for readers and tests
-    QString text;         // the default wording, possibly empty
-    bool fixed = false;   // no rule may touch it
+struct BuilderSlot {
+    QString role;          // a short name, for readers and tests
+    QString text;          // the default wording, possibly empty
+    bool fixed = false;    // no rule may touch it
     bool sideWord = false; // its default is the side word given by the composer
 };
 
-struct BuilderCondition
-{
-    QString anyOf;     // fires when one of these codes is ticked; empty: always
-    QString noneOf;    // ... and none of these is ticked
+struct BuilderCondition {
+    QString anyOf;      // fires when one of these codes is ticked; empty: always
+    QString noneOf;     // ... and none of these is ticked
     int emptySlot = -1; // ... and this slot is empty (a default applied late)
 };
 
-struct BuilderAction
-{
+struct BuilderAction {
     enum Kind {
         Set,       // slot becomes text
         Add,       // text appended to slot
@@ -41,8 +38,7 @@ struct BuilderAction
     bool sidePrefix = false; // the side word stands in front of text
 };
 
-struct BuilderRule
-{
+struct BuilderRule {
     BuilderCondition when;
     QList<BuilderAction> actions;
 };
@@ -53,8 +49,7 @@ enum class Finishing {
     LastMark, // only the last character becomes "。"
 };
 
-struct BuilderSpec
-{
+struct BuilderSpec {
     QString name;
     QList<BuilderSlot> slotList;
     QList<BuilderRule> rules;

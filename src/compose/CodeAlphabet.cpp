@@ -4,8 +4,7 @@ namespace CodeAlphabet {
 
 namespace {
 // "ι" and "κ" are left out on purpose: the Greek part skips them.
-constexpr QStringView alphabet =
-    u"abcdefghijklmnopqrstuvwxyz0123456789~!@#$%^&*-=_+<>/\\αβγδεζηθλμ";
+constexpr QStringView alphabet = u"abcdefghijklmnopqrstuvwxyz0123456789~!@#$%^&*-=_+<>/\\αβγδεζηθλμ";
 static_assert(alphabet.size() == Size);
 } // namespace
 

@@ -7,8 +7,7 @@
 
 // The disease codes ticked for each organ of the examination in hand: one
 // text per organ number, each code at most once, in the order ticked.
-class FindingCodes
-{
+class FindingCodes {
 public:
     static constexpr int SlotCount = 35;
 

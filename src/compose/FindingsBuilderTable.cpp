@@ -10,8 +10,7 @@ namespace FindingsBuilderTable {
 
 namespace {
 
-struct Table
-{
+struct Table {
     BuilderSpec stomach = AbdominalBuilders::stomach();
     BuilderSpec liver = AbdominalBuilders::liver();
     BuilderSpec gallbladder = AbdominalBuilders::gallbladder();

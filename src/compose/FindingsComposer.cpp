@@ -14,16 +14,15 @@ namespace {
 enum class Closing { No, Yes };
 // How an organ affects "CDFI reported".
 enum class Cdfi {
-    AsBuilder,             // set when the builder answers yes
-    NormalOrAsBuilder,     // set when normal; with codes as the builder answers
-    Always,                // set whenever the organ is written
-    Untouched,             // no change
+    AsBuilder,         // set when the builder answers yes
+    NormalOrAsBuilder, // set when normal; with codes as the builder answers
+    Always,            // set whenever the organ is written
+    Untouched,         // no change
 };
 
-class Composition
-{
+class Composition {
 public:
-    explicit Composition(const SelectionState &selection) : m_selection(selection) { }
+    explicit Composition(const SelectionState &selection) : m_selection(selection) {}
 
     QString run();
 
@@ -40,8 +39,8 @@ private:
     // the side word; `reports` gathers the builder's CDFI answer.
     QString side(int organ, const QString &word, N::Name normal, bool &reports) const;
     void fetus();
-    void single(int organ, N::Name normal, Closing closing, Cdfi cdfi,
-                const QString &afterBuilderText = {}, const QString &closesNotWhen = {});
+    void single(int organ, N::Name normal, Closing closing, Cdfi cdfi, const QString &afterBuilderText = {},
+                const QString &closesNotWhen = {});
     void eyes();
     void breasts();
     void kidneys();
@@ -111,8 +110,8 @@ void Composition::fetus()
 {
     // The early-to-middle stage wins when both are ticked; the fetal
     // builders' CDFI answers do not matter.
-    for (auto [organ, normal] : {std::pair{EarlyMidPregnancy, N::EarlyMidPregnancy},
-                                 std::pair{MidLatePregnancy, N::MidLatePregnancy}}) {
+    for (auto [organ, normal] :
+         {std::pair{EarlyMidPregnancy, N::EarlyMidPregnancy}, std::pair{MidLatePregnancy, N::MidLatePregnancy}}) {
         if (!ticked(organ))
             continue;
         if (!hasCodes(organ))
@@ -123,8 +122,8 @@ void Composition::fetus()
     }
 }
 
-void Composition::single(int organ, N::Name normal, Closing closing, Cdfi cdfi,
-                         const QString &afterBuilderText, const QString &closesNotWhen)
+void Composition::single(int organ, N::Name normal, Closing closing, Cdfi cdfi, const QString &afterBuilderText,
+                         const QString &closesNotWhen)
 {
     if (!ticked(organ))
         return;
@@ -136,10 +135,9 @@ void Composition::single(int organ, N::Name normal, Closing closing, Cdfi cdfi,
     const auto result = build(organ);
     if (!result)
         return;
-    const bool reports = cdfi == Cdfi::Always
-                         || (cdfi != Cdfi::Untouched && result->cdfiReported);
-    write(result->text + afterBuilderText,
-          closes && (closesNotWhen.isEmpty() || result->text != closesNotWhen), reports);
+    const bool reports = cdfi == Cdfi::Always || (cdfi != Cdfi::Untouched && result->cdfiReported);
+    write(result->text + afterBuilderText, closes && (closesNotWhen.isEmpty() || result->text != closesNotWhen),
+          reports);
 }
 
 QString Composition::side(int organ, const QString &word, N::Name normal, bool &reports) const
@@ -166,8 +164,8 @@ void Composition::eyes()
         if (!hasCodes(RightEye) && !hasCodes(LeftEye))
             text = N::text(N::EyesBoth);
         else
-            text = side(RightEye, u"右"_s, N::RightEyeInPair, reports)
-                   + side(LeftEye, u"左"_s, N::LeftEyeInPair, reports);
+            text =
+                side(RightEye, u"右"_s, N::RightEyeInPair, reports) + side(LeftEye, u"左"_s, N::LeftEyeInPair, reports);
     } else if (right) {
         text = side(RightEye, u"右"_s, N::RightEyeAlone, reports);
     } else {
@@ -223,8 +221,8 @@ void Composition::kidneys()
     if (right && left && !hasCodes(RightKidney) && !hasCodes(LeftKidney))
         text = N::text(N::KidneysBoth);
     else
-        text = (right ? side(RightKidney, u"右"_s, N::RightKidney, reports) : QString())
-               + (left ? side(LeftKidney, u"左"_s, N::LeftKidney, reports) : QString());
+        text = (right ? side(RightKidney, u"右"_s, N::RightKidney, reports) : QString()) +
+               (left ? side(LeftKidney, u"左"_s, N::LeftKidney, reports) : QString());
     write(text, true, reports);
 }
 
@@ -244,8 +242,8 @@ void Composition::testes()
         // Same diseases ticked in the same order on both sides: one "双" text.
         text = side(RightTestis, u"双"_s, N::RightTestis, reports);
     else
-        text = (right ? side(RightTestis, u"右"_s, N::RightTestis, reports) : QString())
-               + (left ? side(LeftTestis, u"左"_s, N::LeftTestis, reports) : QString());
+        text = (right ? side(RightTestis, u"右"_s, N::RightTestis, reports) : QString()) +
+               (left ? side(LeftTestis, u"左"_s, N::LeftTestis, reports) : QString());
     write(text, true, reports);
 }
 
@@ -285,8 +283,7 @@ void Composition::adnexa()
     } else {
         text = leftCodes ? leftText : N::text(N::LeftAdnexa);
     }
-    const bool reports = (rightResult && rightResult->cdfiReported)
-                         || (leftResult && leftResult->cdfiReported);
+    const bool reports = (rightResult && rightResult->cdfiReported) || (leftResult && leftResult->cdfiReported);
     write(text, true, reports);
 }
 

@@ -10,18 +10,16 @@ using namespace OrganNumber;
 namespace {
 
 // The names and prefixes of a left/right pair.
-struct Pair
-{
+struct Pair {
     int right, left;
     QString rightPrefix, leftPrefix, bothPrefix;
     bool prefixReplacesMark; // the prefix stands in place of the "、" after the number
     QString bothName, rightOtherName, leftOtherName, rightSingleName, leftSingleName;
 };
 
-class Impression
-{
+class Impression {
 public:
-    explicit Impression(const SelectionState &selection) : m_selection(selection) { }
+    explicit Impression(const SelectionState &selection) : m_selection(selection) {}
     QString run();
 
 private:
@@ -134,10 +132,8 @@ void Impression::pair(const Pair &p)
         } else if (codes(p.right) == codes(p.left)) {
             write(p.right, p.bothPrefix);
         } else {
-            const PhraseResult rightResult =
-                p.prefixReplacesMark ? phrase(p.right) : phrase(p.right, p.rightPrefix);
-            const PhraseResult leftResult =
-                p.prefixReplacesMark ? phrase(p.left) : phrase(p.left, p.leftPrefix);
+            const PhraseResult rightResult = p.prefixReplacesMark ? phrase(p.right) : phrase(p.right, p.rightPrefix);
+            const PhraseResult leftResult = p.prefixReplacesMark ? phrase(p.left) : phrase(p.left, p.leftPrefix);
             if (!rightResult.found && !leftResult.found)
                 return;
             if (p.prefixReplacesMark)
@@ -261,8 +257,7 @@ void Impression::adnexa()
 
 void Impression::pregnancy()
 {
-    struct Stage
-    {
+    struct Stage {
         int organ;
         bool early;
         QString sentence;
@@ -352,11 +347,10 @@ QString Impression::run()
             m_normal += result.sideText;
         }
     }
-    pair({RightEye, LeftEye, u"右"_s, u"左"_s, u"双"_s, false, u"双眼"_s, u"右眼"_s, u"左眼"_s,
-          u"右眼"_s, u"左眼"_s});
+    pair({RightEye, LeftEye, u"右"_s, u"左"_s, u"双"_s, false, u"双眼"_s, u"右眼"_s, u"左眼"_s, u"右眼"_s, u"左眼"_s});
     simple(Thyroid, u"甲状腺"_s);
-    pair({RightBreast, LeftBreast, u"、右"_s, u"、左"_s, u"、双"_s, true, u"双侧乳房"_s,
-          u"右侧乳房"_s, u"左侧乳房"_s, u"右乳房"_s, u"左乳房"_s});
+    pair({RightBreast, LeftBreast, u"、右"_s, u"、左"_s, u"、双"_s, true, u"双侧乳房"_s, u"右侧乳房"_s, u"左侧乳房"_s,
+          u"右乳房"_s, u"左乳房"_s});
     simple(Stomach, u"胃"_s);
     simple(Liver, u"肝"_s);
     notShownOrgan(Gallbladder, u"胆"_s, m_gallbladderNotShown);
@@ -365,10 +359,9 @@ QString Impression::run()
     kidneys();
     notShownOrgan(Bladder, u"膀胱"_s, m_bladderNotShown);
     notShownOrgan(Prostate, u"前列腺"_s, m_prostateNotShown);
-    pair({RightTestis, LeftTestis, u"右"_s, u"左"_s, u"双"_s, false, u"双侧睾丸"_s, u"右睾丸"_s,
-          u"左睾丸"_s, u"右睾丸"_s, u"左睾丸"_s});
-    for (auto [organ, normalFlag] : {std::pair{Appendix, &m_appendixNormal},
-                                     std::pair{Bowel, &m_bowelNormal}}) {
+    pair({RightTestis, LeftTestis, u"右"_s, u"左"_s, u"双"_s, false, u"双侧睾丸"_s, u"右睾丸"_s, u"左睾丸"_s,
+          u"右睾丸"_s, u"左睾丸"_s});
+    for (auto [organ, normalFlag] : {std::pair{Appendix, &m_appendixNormal}, std::pair{Bowel, &m_bowelNormal}}) {
         if (normal(organ))
             *normalFlag = true;
         else if (abnormal(organ))

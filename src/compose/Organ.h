@@ -8,8 +8,7 @@
 enum class LeftClickRule { Plain, Uterus, PregnancyStage, Adnexa, Ovulation, Effusion };
 
 // One organ of the quick-selection panel.
-struct Organ
-{
+struct Organ {
     int number = 0;
     QString checkBoxName;
     QString caption;

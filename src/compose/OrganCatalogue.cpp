@@ -1,5 +1,8 @@
 #include "OrganCatalogue.h"
 
+// Tables and long sentences are laid out by hand.
+// clang-format off
+
 
 using namespace Qt::StringLiterals;
 

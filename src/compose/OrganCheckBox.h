@@ -4,8 +4,7 @@
 
 // An organ box of the quick-selection panel: a check box that also reports
 // a right click, which opens the organ's disease list.
-class OrganCheckBox final : public QCheckBox
-{
+class OrganCheckBox final : public QCheckBox {
     Q_OBJECT
 public:
     using QCheckBox::QCheckBox;

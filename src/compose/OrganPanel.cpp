@@ -70,8 +70,7 @@ void appendTo(QPlainTextEdit *box, const QString &text)
 } // namespace
 
 OrganPanel::OrganPanel(QWidget *window)
-    : QObject(window),
-      m_quickGroup(findControl<QGroupBox>(window, u"快捷分组框"_s)),
+    : QObject(window), m_quickGroup(findControl<QGroupBox>(window, u"快捷分组框"_s)),
       m_organTabs(findControl<TabControl>(window, u"高级选择夹2"_s)),
       m_panel(findControl<QFrame>(window, u"疾病选择外形框"_s)),
       m_list(findControl<QListWidget>(window, u"疾病选择列表框"_s)),
@@ -81,16 +80,16 @@ OrganPanel::OrganPanel(QWidget *window)
     createOrganBoxes();
 
     connect(m_list, &QListWidget::itemChanged, this, &OrganPanel::onEntryChanged);
-    connect(findControl<QAbstractButton>(window, u"确认并退出按钮"_s), &QAbstractButton::clicked,
-            this, &OrganPanel::onConfirm);
-    connect(findControl<QAbstractButton>(window, u"清空所有项按钮"_s), &QAbstractButton::clicked,
-            this, &OrganPanel::onClearEntries);
-    connect(findControl<QAbstractButton>(window, u"清空选择按钮"_s), &QAbstractButton::clicked,
-            this, &OrganPanel::ResetOrganSelection);
-    connect(findControl<QAbstractButton>(window, u"正常描述按钮"_s), &QAbstractButton::clicked,
-            this, &OrganPanel::ComposeFindings);
-    connect(findControl<QAbstractButton>(window, u"正常结论按钮"_s), &QAbstractButton::clicked,
-            this, &OrganPanel::ComposeImpression);
+    connect(findControl<QAbstractButton>(window, u"确认并退出按钮"_s), &QAbstractButton::clicked, this,
+            &OrganPanel::onConfirm);
+    connect(findControl<QAbstractButton>(window, u"清空所有项按钮"_s), &QAbstractButton::clicked, this,
+            &OrganPanel::onClearEntries);
+    connect(findControl<QAbstractButton>(window, u"清空选择按钮"_s), &QAbstractButton::clicked, this,
+            &OrganPanel::ResetOrganSelection);
+    connect(findControl<QAbstractButton>(window, u"正常描述按钮"_s), &QAbstractButton::clicked, this,
+            &OrganPanel::ComposeFindings);
+    connect(findControl<QAbstractButton>(window, u"正常结论按钮"_s), &QAbstractButton::clicked, this,
+            &OrganPanel::ComposeImpression);
     auto *toSecond = findControl<QToolButton>(window, u"图形按钮1"_s);
     auto *toFirst = findControl<QToolButton>(window, u"图形按钮2"_s);
     connect(toSecond, &QToolButton::clicked, this, [this, toSecond] {
@@ -114,8 +113,7 @@ void OrganPanel::createOrganBoxes()
         fitCaption(box, m_organTabs->width());
         box->show();
         const int number = organ.number;
-        connect(box, &OrganCheckBox::clicked, this,
-                [this, number](bool checked) { onLeftClick(number, checked); });
+        connect(box, &OrganCheckBox::clicked, this, [this, number](bool checked) { onLeftClick(number, checked); });
         connect(box, &OrganCheckBox::rightClicked, this, [this, number] { onRightClick(number); });
         m_boxes.append(box);
     }

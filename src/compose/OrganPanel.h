@@ -17,8 +17,7 @@ class TabControl;
 // disease list that a right click opens, and the buttons that clear the
 // selection and compose the report texts. It keeps the selection of the
 // examination in hand and redraws the controls from it after each event.
-class OrganPanel final : public QObject
-{
+class OrganPanel final : public QObject {
     Q_OBJECT
 public:
     // Creates the organ boxes on the pages of `高级选择夹2` and takes over

@@ -30,8 +30,7 @@ PhraseResult build(const PhraseSpec &spec, QStringView codes, QStringView prefix
             continue;
         switch (step.kind) {
         case PhraseStep::Add:
-            join(text, spec.joiner,
-                 text.isEmpty() || step.laterPhrase.isEmpty() ? step.phrase : step.laterPhrase);
+            join(text, spec.joiner, text.isEmpty() || step.laterPhrase.isEmpty() ? step.phrase : step.laterPhrase);
             result.found = true;
             break;
         case PhraseStep::Replace:
@@ -99,12 +98,20 @@ PhraseResult kidney(QStringView codes, QStringView prefix)
 
     PhraseResult result;
     QString text = first;
-    const std::pair<char16_t, const char16_t *> later[] = {
-        {u'r', u"肾重复肾"}, {u'f', u"肾囊性占位（肾囊肿）"}, {u'g', u"肾囊性占位（肾盂旁囊肿）"},
-        {u'h', u"肾囊性占位（多囊肾）"}, {u'i', u"肾皮质内钙化灶"}, {u'j', u"肾钙乳症"},
-        {u'e', u"肾结石"}, {u'k', u"肾实质性占位（肾错构瘤可能）"},
-        {u'l', u"肾实质性占位（肾细胞癌可能）"}, {u'm', u"肾实质性占位（肾盂癌）"},
-        {u'n', u"肾结核"}, {u'o', u"肾挫伤"}, {u'p', u"肾部分裂伤"}, {u'q', u"肾全层裂伤"}};
+    const std::pair<char16_t, const char16_t *> later[] = {{u'r', u"肾重复肾"},
+                                                           {u'f', u"肾囊性占位（肾囊肿）"},
+                                                           {u'g', u"肾囊性占位（肾盂旁囊肿）"},
+                                                           {u'h', u"肾囊性占位（多囊肾）"},
+                                                           {u'i', u"肾皮质内钙化灶"},
+                                                           {u'j', u"肾钙乳症"},
+                                                           {u'e', u"肾结石"},
+                                                           {u'k', u"肾实质性占位（肾错构瘤可能）"},
+                                                           {u'l', u"肾实质性占位（肾细胞癌可能）"},
+                                                           {u'm', u"肾实质性占位（肾盂癌）"},
+                                                           {u'n', u"肾结核"},
+                                                           {u'o', u"肾挫伤"},
+                                                           {u'p', u"肾部分裂伤"},
+                                                           {u'q', u"肾全层裂伤"}};
     for (const auto &[code, phrase] : later) {
         if (!has(code) || (code == u'e' && stoneUsed))
             continue;
@@ -121,31 +128,30 @@ PhraseResult kidney(QStringView codes, QStringView prefix)
 
 PhraseResult neckVessels(QStringView codes)
 {
-    struct Finding
-    {
+    struct Finding {
         char16_t right, left;
         const char16_t *both, *bothLater, *rightOnly, *rightLater, *leftOnly, *leftLater;
     };
     // The "，" forms differ from the bare forms in more than the comma for
     // some findings ("内附壁斑块"); both are kept as written.
     static const Finding findings[] = {
-        {u'a', u'h', u"双侧颈动脉内中膜增厚", u"，双侧颈动脉内中膜增厚", u"右颈动脉内中膜增厚",
-         u"，右颈动脉内中膜增厚", u"左颈动脉内中膜增厚", u"，左颈动脉内中膜增厚"},
+        {u'a', u'h', u"双侧颈动脉内中膜增厚", u"，双侧颈动脉内中膜增厚", u"右颈动脉内中膜增厚", u"，右颈动脉内中膜增厚",
+         u"左颈动脉内中膜增厚", u"，左颈动脉内中膜增厚"},
         {u'b', u'i', u"双侧颈总动脉附壁斑块", u"，双侧颈总动脉附壁斑块", u"右颈总动脉附壁斑块",
          u"，右颈总动脉内附壁斑块", u"左颈总动脉附壁斑块", u"，左颈总动脉附壁斑块"},
         {u'c', u'j', u"双侧颈内动脉附壁斑块", u"，双侧颈内动脉附壁斑块", u"右颈内动脉附壁斑块",
          u"，右颈内动脉内附壁斑块", u"左颈内动脉附壁斑块", u"，左颈内动脉附壁斑块"},
         {u'd', u'k', u"双侧颈外动脉附壁斑块", u"，双侧颈外动脉附壁斑块", u"右颈外动脉附壁斑块",
          u"，右颈外动脉内附壁斑块", u"左颈外动脉附壁斑块", u"，左颈外动脉附壁斑块"},
-        {u'e', u'l', u"双椎动脉发育细小", u"，双侧椎动脉发育细小", u"右椎动脉发育细小",
-         u"，右椎动脉发育细小", u"左椎动脉发育细小", u"，左椎动脉发育细小"},
+        {u'e', u'l', u"双椎动脉发育细小", u"，双侧椎动脉发育细小", u"右椎动脉发育细小", u"，右椎动脉发育细小",
+         u"左椎动脉发育细小", u"，左椎动脉发育细小"},
         // Steal on both sides cannot be told apart: the right one wins.
-        {u'o', u'p', nullptr, nullptr, u"右锁骨下动脉盗血", u"，右锁骨下动脉盗血",
-         u"左锁骨下动脉盗血", u"，左锁骨下动脉盗血"},
-        {u'f', u'm', u"双侧椎动脉走行扭曲", u"，双侧椎动脉走行扭曲", u"右椎动脉走行扭曲",
-         u"，右椎动脉走行扭曲", u"左椎动脉走行扭曲", u"，左椎动脉走行扭曲"},
-        {u'g', u'n', u"双侧椎动脉附壁斑块", u"，双侧椎动脉附壁斑块", u"右椎动脉附壁斑块",
-         u"，右椎动脉内附壁斑块", u"左椎动脉附壁斑块", u"，左椎动脉附壁斑块"},
+        {u'o', u'p', nullptr, nullptr, u"右锁骨下动脉盗血", u"，右锁骨下动脉盗血", u"左锁骨下动脉盗血",
+         u"，左锁骨下动脉盗血"},
+        {u'f', u'm', u"双侧椎动脉走行扭曲", u"，双侧椎动脉走行扭曲", u"右椎动脉走行扭曲", u"，右椎动脉走行扭曲",
+         u"左椎动脉走行扭曲", u"，左椎动脉走行扭曲"},
+        {u'g', u'n', u"双侧椎动脉附壁斑块", u"，双侧椎动脉附壁斑块", u"右椎动脉附壁斑块", u"，右椎动脉内附壁斑块",
+         u"左椎动脉附壁斑块", u"，左椎动脉附壁斑块"},
     };
     PhraseResult result;
     QString text;

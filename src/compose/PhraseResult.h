@@ -3,8 +3,7 @@
 #include <QString>
 
 // What an impression phrase builder gives back to the impression composer.
-struct PhraseResult
-{
+struct PhraseResult {
     QString phrase;            // ends with "。", or is empty
     bool found = false;        // at least one phrase was added
     bool ureterNormal = false; // kidneys: this side's ureter is normal

@@ -7,8 +7,7 @@
 // order, each adding a phrase when its codes are ticked. PhraseBuilder::build
 // runs any of them.
 
-struct PhraseStep
-{
+struct PhraseStep {
     enum Kind {
         Add,        // add the phrase, after the joiner unless the text is empty
         Replace,    // the text so far becomes the phrase
@@ -25,10 +24,9 @@ struct PhraseStep
     QString laterPhrase; // the wording when the phrase is not the first; empty: the same
 };
 
-struct PhraseSpec
-{
+struct PhraseSpec {
     QString name;
-    QString joiner;        // "伴", or "，" for the comma lists
+    QString joiner;          // "伴", or "，" for the comma lists
     bool sidePrefix = false; // the side prefix stands in front of the whole text
     bool alwaysFound = false;
     QList<PhraseStep> steps;

@@ -5,6 +5,9 @@
 
 #include <QHash>
 
+// Tables and long sentences are laid out by hand.
+// clang-format off
+
 using namespace Qt::StringLiterals;
 
 namespace {

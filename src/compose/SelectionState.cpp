@@ -86,8 +86,7 @@ void SelectionState::leftClick(int organ, bool nowTicked)
         exclude({VeryEarlyPregnancy, EarlyPregnancy, EarlyMidPregnancy, MidLatePregnancy});
         break;
     case LeftClickRule::PregnancyStage: {
-        for (int other : {Uterus, VeryEarlyPregnancy, EarlyPregnancy, EarlyMidPregnancy,
-                          MidLatePregnancy}) {
+        for (int other : {Uterus, VeryEarlyPregnancy, EarlyPregnancy, EarlyMidPregnancy, MidLatePregnancy}) {
             if (other != organ)
                 exclude({other});
         }

@@ -12,8 +12,7 @@ enum class CaptionColour { Black, Blue };
 // The organ selection of the examination in hand and the disease panel's
 // state, with every rule of the quick-selection panel. Widgets only mirror
 // it: they report a user event here and then redraw from the state.
-class SelectionState
-{
+class SelectionState {
 public:
     bool isTicked(int organ) const;
     CaptionColour captionColour(int organ) const;

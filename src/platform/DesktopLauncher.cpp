@@ -75,20 +75,25 @@ QString readTarget(const QString &launcherPath)
     return {};
 }
 
-bool create(const QString &launcherPath, const QString &name, const QString &target,
-            const QString &workingDirectory)
+bool create(const QString &launcherPath, const QString &name, const QString &target, const QString &workingDirectory)
 {
     const QString text = u"[Desktop Entry]\n"
                          u"Type=Application\n"
-                         u"Name="_s + escapeValue(name) + u"\n"
-                         u"Exec="_s + quoteArgument(target) + u"\n"
-                         u"Path="_s + escapeValue(workingDirectory) + u"\n"
+                         u"Name="_s +
+                         escapeValue(name) +
+                         u"\n"
+                         u"Exec="_s +
+                         quoteArgument(target) +
+                         u"\n"
+                         u"Path="_s +
+                         escapeValue(workingDirectory) +
+                         u"\n"
                          u"Terminal=false\n"_s;
     if (!AtomicFile::write(launcherPath, text.toUtf8()))
         return false;
-    return QFile::setPermissions(launcherPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                   | QFile::ReadGroup | QFile::ExeGroup
-                                                   | QFile::ReadOther | QFile::ExeOther);
+    return QFile::setPermissions(launcherPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                   QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                   QFile::ExeOther);
 }
 
 QString findFor(const QString &folder, const QString &target)
@@ -101,8 +106,7 @@ QString findFor(const QString &folder, const QString &target)
     return {};
 }
 
-QString ensure(const QString &folder, const QString &title, const QString &target,
-               const QString &workingDirectory)
+QString ensure(const QString &folder, const QString &title, const QString &target, const QString &workingDirectory)
 {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return {};

@@ -12,8 +12,7 @@ QString readTarget(const QString &launcherPath);
 
 // Writes a launcher file; true on success. The file gets the executable bit,
 // which desktops require before they trust a launcher.
-bool create(const QString &launcherPath, const QString &name, const QString &target,
-            const QString &workingDirectory);
+bool create(const QString &launcherPath, const QString &name, const QString &target, const QString &workingDirectory);
 
 // The first "*.desktop" file of the folder whose target is the program, or an empty text.
 QString findFor(const QString &folder, const QString &target);
@@ -21,7 +20,6 @@ QString findFor(const QString &folder, const QString &target);
 // Makes sure the desktop has a launcher for the program: when none of the
 // folder's launchers starts it, "title.desktop" is created (replacing a file of
 // that name). Returns the launcher's path, or an empty text on failure.
-QString ensure(const QString &folder, const QString &title, const QString &target,
-               const QString &workingDirectory);
+QString ensure(const QString &folder, const QString &title, const QString &target, const QString &workingDirectory);
 
 } // namespace DesktopLauncher

@@ -79,8 +79,8 @@ QByteArray encode(const QString &text)
         }
         // Unrepresentable or unpaired surrogate: one '?' for the whole code point.
         auto unitAt = [in](int i) {
-            return static_cast<char16_t>(static_cast<unsigned char>(in[2 * i])
-                                         | (static_cast<unsigned char>(in[2 * i + 1]) << 8));
+            return static_cast<char16_t>(static_cast<unsigned char>(in[2 * i]) |
+                                         (static_cast<unsigned char>(in[2 * i + 1]) << 8));
         };
         const bool pair = inLeft >= 4 && QChar::isHighSurrogate(unitAt(0)) && QChar::isLowSurrogate(unitAt(1));
         const size_t skip = pair ? 4 : 2;

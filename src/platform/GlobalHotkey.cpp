@@ -25,8 +25,8 @@ QList<quint8> keycodesFor(xcb_connection_t *c, quint32 keysym)
     QList<quint8> out;
     const xcb_setup_t *setup = xcb_get_setup(c);
     const int count = setup->max_keycode - setup->min_keycode + 1;
-    xcb_get_keyboard_mapping_reply_t *reply = xcb_get_keyboard_mapping_reply(
-        c, xcb_get_keyboard_mapping(c, setup->min_keycode, quint8(count)), nullptr);
+    xcb_get_keyboard_mapping_reply_t *reply =
+        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, quint8(count)), nullptr);
     if (!reply)
         return out;
     const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(reply);
@@ -45,8 +45,7 @@ QList<quint8> keycodesFor(xcb_connection_t *c, quint32 keysym)
 quint16 numLockMask(xcb_connection_t *c)
 {
     const QList<quint8> numLock = keycodesFor(c, kNumLockKeysym);
-    xcb_get_modifier_mapping_reply_t *reply =
-        xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr);
+    xcb_get_modifier_mapping_reply_t *reply = xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr);
     if (!reply)
         return 0;
     quint16 mask = 0;
@@ -63,12 +62,8 @@ quint16 numLockMask(xcb_connection_t *c)
 } // namespace
 
 GlobalHotkey::GlobalHotkey(quint32 keysym, int key, QObject *window, int id)
-    : m_keysym(keysym)
-    , m_key(key)
-    , m_window(window)
-    , m_id(id)
-{
-}
+    : m_keysym(keysym), m_key(key), m_window(window), m_id(id)
+{}
 
 GlobalHotkey::~GlobalHotkey()
 {
@@ -126,8 +121,8 @@ bool GlobalHotkey::grabX11()
     for (quint32 root : std::as_const(roots))
         for (quint8 code : keycodes)
             for (quint16 mods : std::as_const(modifiers)) {
-                xcb_void_cookie_t cookie = xcb_grab_key_checked(c, 0, root, mods, code, XCB_GRAB_MODE_ASYNC,
-                                                                XCB_GRAB_MODE_ASYNC);
+                xcb_void_cookie_t cookie =
+                    xcb_grab_key_checked(c, 0, root, mods, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
                 if (xcb_generic_error_t *error = xcb_request_check(c, cookie)) {
                     std::free(error);
                     ok = false;

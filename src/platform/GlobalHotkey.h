@@ -12,8 +12,7 @@ class QShortcut;
 // program already holds the key, an application-wide shortcut on the given
 // window takes its place. A held key auto-repeats; activated() comes once
 // per press.
-class GlobalHotkey : public QObject, public QAbstractNativeEventFilter
-{
+class GlobalHotkey : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
     enum class Mode { None, SystemWide, ApplicationWide };

@@ -112,7 +112,8 @@ qsizetype findKey(const QList<Line> &lines, qsizetype header, const QString &key
 
 } // namespace
 
-IniProfile::IniProfile(QString path) : m_path(std::move(path)) {}
+IniProfile::IniProfile(QString path) : m_path(std::move(path))
+{}
 
 QString IniProfile::readValue(const QString &section, const QString &key, const QString &defaultValue) const
 {

@@ -21,5 +21,11 @@ struct FieldDef {
 using FieldList = QList<FieldDef>;
 
 // Memo and byte values are kept apart from the rows that scans read.
-inline bool isLargeField(FieldType t) { return t == FieldType::Memo || t == FieldType::Bytes; }
-inline bool isNumericField(FieldType t) { return t == FieldType::Integer || t == FieldType::Logical; }
+inline bool isLargeField(FieldType t)
+{
+    return t == FieldType::Memo || t == FieldType::Bytes;
+}
+inline bool isNumericField(FieldType t)
+{
+    return t == FieldType::Integer || t == FieldType::Logical;
+}

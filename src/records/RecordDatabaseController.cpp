@@ -30,8 +30,10 @@ RecordDatabaseController::RecordDatabaseController(const Services &services, QOb
     : QObject(parent), m_s(services)
 {
     m_tabs = control<TabControl>(u"高级选择夹1"_s);
-    connect(control<QPushButton>(u"新建数据库按钮"_s), &QPushButton::clicked, this, &RecordDatabaseController::onNewDatabase);
-    connect(control<QPushButton>(u"浏览数据库按钮"_s), &QPushButton::clicked, this, &RecordDatabaseController::onBrowseDatabase);
+    connect(control<QPushButton>(u"新建数据库按钮"_s), &QPushButton::clicked, this,
+            &RecordDatabaseController::onNewDatabase);
+    connect(control<QPushButton>(u"浏览数据库按钮"_s), &QPushButton::clicked, this,
+            &RecordDatabaseController::onBrowseDatabase);
 }
 
 RecordDatabaseController::~RecordDatabaseController()
@@ -39,8 +41,7 @@ RecordDatabaseController::~RecordDatabaseController()
     m_engine.CloseAll();
 }
 
-template <typename T>
-T *RecordDatabaseController::control(const QString &name) const
+template <typename T> T *RecordDatabaseController::control(const QString &name) const
 {
     return findControl<T>(m_s.window, name);
 }
@@ -94,7 +95,8 @@ bool RecordDatabaseController::upgrade()
     label->repaint();
     icon->repaint();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto result = RecordDatabaseUpgrade::run(m_engine, Alias, m_engine.CurrentPath(), m_s.values->SortDatabasePath);
+    const auto result =
+        RecordDatabaseUpgrade::run(m_engine, Alias, m_engine.CurrentPath(), m_s.values->SortDatabasePath);
     QApplication::restoreOverrideCursor();
     label->hide();
     icon->hide();
@@ -120,11 +122,11 @@ void RecordDatabaseController::onNewDatabase()
     const QString path = chosen.isEmpty() ? QString() : RecordEngine::withExtension(chosen);
     // The dialog asked about replacing the name as typed; with ".edb" added it
     // may name an existing database, whose records Create would throw away.
-    const bool confirmed = !path.isEmpty()
-        && (path == chosen || !QFileInfo::exists(path)
-            || m_s.messages->ask(m_s.window, u"询问"_s,
-                                 u"数据库文件“"_s + QFileInfo(path).fileName()
-                                     + u"”已经存在，新建将清除其中的全部记录，请问是否替换？"_s));
+    const bool confirmed =
+        !path.isEmpty() && (path == chosen || !QFileInfo::exists(path) ||
+                            m_s.messages->ask(m_s.window, u"询问"_s,
+                                              u"数据库文件“"_s + QFileInfo(path).fileName() +
+                                                  u"”已经存在，新建将清除其中的全部记录，请问是否替换？"_s));
     if (confirmed) {
         closeDatabase();
         if (CreateRecordDatabase(m_engine, path)) {
@@ -149,4 +151,3 @@ void RecordDatabaseController::onBrowseDatabase()
     m_s.settings->WriteValue(u"sjk"_s, u"sjkdz"_s, chosen);
     control<QLineEdit>(u"数据库编辑框"_s)->setText(chosen);
 }
-

@@ -49,8 +49,7 @@ private:
     void closeDatabase();
     bool upgrade();
     void setDatabaseControlsVisible(bool visible);
-    template <typename T>
-    T *control(const QString &name) const;
+    template <typename T> T *control(const QString &name) const;
 
     Services m_s;
     TabControl *m_tabs = nullptr;

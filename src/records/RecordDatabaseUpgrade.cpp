@@ -20,8 +20,8 @@ bool RecordDatabaseUpgrade::isNeeded(RecordEngine &engine, const QString &alias)
 {
     if (!engine.SetCurrent(alias))
         return false;
-    return !engine.FieldName(OldDepartment).isEmpty() || !engine.FieldName(OldAddress).isEmpty()
-        || engine.FieldName(RecordField::地址标识).isEmpty();
+    return !engine.FieldName(OldDepartment).isEmpty() || !engine.FieldName(OldAddress).isEmpty() ||
+           engine.FieldName(RecordField::地址标识).isEmpty();
 }
 
 QString RecordDatabaseUpgrade::backupPathFor(const QString &databasePath)
@@ -47,8 +47,8 @@ RecordDatabaseUpgrade::Result RecordDatabaseUpgrade::run(RecordEngine &engine, c
     // The scratch file is removed before and after use: it must never be the database.
     const QFileInfo sortFile(RecordEngine::withExtension(sortPath));
     const QFileInfo databaseFile(databasePath);
-    if (sortFile.absoluteFilePath() == databaseFile.absoluteFilePath()
-        || (sortFile.exists() && sortFile.canonicalFilePath() == databaseFile.canonicalFilePath()))
+    if (sortFile.absoluteFilePath() == databaseFile.absoluteFilePath() ||
+        (sortFile.exists() && sortFile.canonicalFilePath() == databaseFile.canonicalFilePath()))
         return failed(u"the scratch file is the database itself"_s);
 
     // No transaction is open, so the file on disk is complete and can be copied.

@@ -281,7 +281,8 @@ bool RecordEngine::AppendFrom(const QString &aliasOrPath)
             continue;
         const FieldType st = src->fields().at(s).type;
         const FieldType tt = targetFields.at(t).type;
-        const bool textual = (st == FieldType::Text || st == FieldType::Memo) && (tt == FieldType::Text || tt == FieldType::Memo);
+        const bool textual =
+            (st == FieldType::Text || st == FieldType::Memo) && (tt == FieldType::Text || tt == FieldType::Memo);
         if (st == tt || textual || (isNumericField(st) && isNumericField(tt)))
             pairs.append({s, t});
     }
@@ -332,10 +333,13 @@ bool RecordEngine::CopyTo(const QString &path)
         open->file->reload();
         return true;
     }
-    const bool copied = RecordFile::replaceFile(full, [&](sqlite3 *db) {
-        QString e;
-        return backupInto(f->handle(), db, &e) ? QString() : e;
-    }, &error);
+    const bool copied = RecordFile::replaceFile(
+        full,
+        [&](sqlite3 *db) {
+            QString e;
+            return backupInto(f->handle(), db, &e) ? QString() : e;
+        },
+        &error);
     return copied || fail(error);
 }
 

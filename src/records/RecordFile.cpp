@@ -57,14 +57,22 @@ bool hasOurHeader(const QString &path)
 bool textMatches(const QString &value, Condition::Op op, const QString &needle)
 {
     switch (op) {
-    case Condition::Op::Equal: return value == needle;
-    case Condition::Op::NotEqual: return value != needle;
-    case Condition::Op::Less: return value < needle;
-    case Condition::Op::LessOrEqual: return value <= needle;
-    case Condition::Op::Greater: return value > needle;
-    case Condition::Op::GreaterOrEqual: return value >= needle;
-    case Condition::Op::StartsWith: return value.startsWith(needle);
-    case Condition::Op::Contains: return value.contains(needle);
+    case Condition::Op::Equal:
+        return value == needle;
+    case Condition::Op::NotEqual:
+        return value != needle;
+    case Condition::Op::Less:
+        return value < needle;
+    case Condition::Op::LessOrEqual:
+        return value <= needle;
+    case Condition::Op::Greater:
+        return value > needle;
+    case Condition::Op::GreaterOrEqual:
+        return value >= needle;
+    case Condition::Op::StartsWith:
+        return value.startsWith(needle);
+    case Condition::Op::Contains:
+        return value.contains(needle);
     }
     return false;
 }
@@ -146,15 +154,15 @@ bool RecordFile::replaceFile(const QString &path, const std::function<QString(sq
         return setError(e);
     }
     QString e = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) == SQLITE_OK ? fill(db)
-                                                                                                     : sqliteError(db);
+                                                                                                    : sqliteError(db);
     if (sqlite3_close(db) != SQLITE_OK && e.isEmpty())
         e = u"cannot close the new file"_s;
     if (!e.isEmpty())
         return setError(e);
 
     // QTemporaryFile made it private to us; a database is an ordinary document.
-    QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
-                                       | QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                                        QFile::ReadGroup | QFile::ReadOther);
     syncToDisk(tempPath);
     if (::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0)
         return setError(u"cannot replace the file"_s);
@@ -172,48 +180,58 @@ bool RecordFile::create(const QString &path, const FieldList &fields, QString *e
             *error = bad;
         return false;
     }
-    return replaceFile(path, [&](sqlite3 *db) {
-        QByteArray sql = "PRAGMA page_size=4096; BEGIN;"
-                         "CREATE TABLE fields(no INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT NULL,"
-                         " length INTEGER NOT NULL, indexed INTEGER NOT NULL);"
-                         "CREATE TABLE records(rid INTEGER PRIMARY KEY";
-        QByteArray indexes;
-        for (int i = 0; i < fields.size(); ++i) {
-            const FieldDef &f = fields.at(i);
-            if (isLargeField(f.type)) {
-                indexes += "CREATE TABLE " + largeTableFor(i) + "(rid INTEGER PRIMARY KEY, v);";
-                continue;
-            }
-            sql += ", " + columnFor(i);
-            switch (f.type) {
-            case FieldType::Integer:
-            case FieldType::Logical: sql += " INTEGER NOT NULL DEFAULT 0"; break;
-            case FieldType::Text: sql += " TEXT NOT NULL DEFAULT ''"; break;
-            default: sql += " TEXT"; break;
-            }
-            if (f.indexed)
-                indexes += "CREATE INDEX records_" + columnFor(i) + " ON records(" + columnFor(i) + ");";
-        }
-        sql += ", del INTEGER NOT NULL DEFAULT 0);" + indexes
-            + "CREATE INDEX records_del ON records(del) WHERE del <> 0;"
-            + "PRAGMA application_id=" + QByteArray::number(ApplicationId) + ";"
-            + "PRAGMA user_version=" + QByteArray::number(FormatVersion) + ";";
-        bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-        if (ok) {
-            SqlStatement insert(db, "INSERT INTO fields(no, name, type, length, indexed) VALUES(?1, ?2, ?3, ?4, ?5)");
-            for (int i = 0; ok && i < fields.size(); ++i) {
+    return replaceFile(
+        path,
+        [&](sqlite3 *db) {
+            QByteArray sql = "PRAGMA page_size=4096; BEGIN;"
+                             "CREATE TABLE fields(no INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT NULL,"
+                             " length INTEGER NOT NULL, indexed INTEGER NOT NULL);"
+                             "CREATE TABLE records(rid INTEGER PRIMARY KEY";
+            QByteArray indexes;
+            for (int i = 0; i < fields.size(); ++i) {
                 const FieldDef &f = fields.at(i);
-                insert.bindInt(1, i + 1);
-                insert.bindText(2, f.name);
-                insert.bindInt(3, int(f.type));
-                insert.bindInt(4, f.type == FieldType::Text ? f.length : 0);
-                insert.bindInt(5, f.indexed ? 1 : 0);
-                ok = insert.exec();
+                if (isLargeField(f.type)) {
+                    indexes += "CREATE TABLE " + largeTableFor(i) + "(rid INTEGER PRIMARY KEY, v);";
+                    continue;
+                }
+                sql += ", " + columnFor(i);
+                switch (f.type) {
+                case FieldType::Integer:
+                case FieldType::Logical:
+                    sql += " INTEGER NOT NULL DEFAULT 0";
+                    break;
+                case FieldType::Text:
+                    sql += " TEXT NOT NULL DEFAULT ''";
+                    break;
+                default:
+                    sql += " TEXT";
+                    break;
+                }
+                if (f.indexed)
+                    indexes += "CREATE INDEX records_" + columnFor(i) + " ON records(" + columnFor(i) + ");";
             }
-        }
-        ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        return ok ? QString() : sqliteError(db);
-    }, error);
+            sql += ", del INTEGER NOT NULL DEFAULT 0);" + indexes +
+                   "CREATE INDEX records_del ON records(del) WHERE del <> 0;" +
+                   "PRAGMA application_id=" + QByteArray::number(ApplicationId) + ";" +
+                   "PRAGMA user_version=" + QByteArray::number(FormatVersion) + ";";
+            bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+            if (ok) {
+                SqlStatement insert(db,
+                                    "INSERT INTO fields(no, name, type, length, indexed) VALUES(?1, ?2, ?3, ?4, ?5)");
+                for (int i = 0; ok && i < fields.size(); ++i) {
+                    const FieldDef &f = fields.at(i);
+                    insert.bindInt(1, i + 1);
+                    insert.bindText(2, f.name);
+                    insert.bindInt(3, int(f.type));
+                    insert.bindInt(4, f.type == FieldType::Text ? f.length : 0);
+                    insert.bindInt(5, f.indexed ? 1 : 0);
+                    ok = insert.exec();
+                }
+            }
+            ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+            return ok ? QString() : sqliteError(db);
+        },
+        error);
 }
 
 std::unique_ptr<RecordFile> RecordFile::open(const QString &path, bool exclusive, QString *error)
@@ -416,12 +434,17 @@ bool RecordFile::positionCursor()
 QVariant RecordFile::emptyValue(FieldType type)
 {
     switch (type) {
-    case FieldType::Integer: return 0;
-    case FieldType::Logical: return false;
+    case FieldType::Integer:
+        return 0;
+    case FieldType::Logical:
+        return false;
     case FieldType::Text:
-    case FieldType::Memo: return QString();
-    case FieldType::DateTime: return QDateTime();
-    case FieldType::Bytes: return QByteArray();
+    case FieldType::Memo:
+        return QString();
+    case FieldType::DateTime:
+        return QDateTime();
+    case FieldType::Bytes:
+        return QByteArray();
     }
     return {};
 }
@@ -429,13 +452,17 @@ QVariant RecordFile::emptyValue(FieldType type)
 QVariant RecordFile::fromColumn(const FieldDef &def, const SqlStatement &stmt, int col) const
 {
     switch (def.type) {
-    case FieldType::Integer: return int(stmt.columnInt(col));
-    case FieldType::Logical: return stmt.columnInt(col) != 0;
+    case FieldType::Integer:
+        return int(stmt.columnInt(col));
+    case FieldType::Logical:
+        return stmt.columnInt(col) != 0;
     case FieldType::Text:
-    case FieldType::Memo: return stmt.columnText(col);
+    case FieldType::Memo:
+        return stmt.columnText(col);
     case FieldType::DateTime:
         return stmt.columnIsNull(col) ? QDateTime() : QDateTime::fromString(stmt.columnText(col), DateFormat);
-    case FieldType::Bytes: return stmt.columnBlob(col);
+    case FieldType::Bytes:
+        return stmt.columnBlob(col);
     }
     return {};
 }
@@ -470,20 +497,25 @@ QVariant RecordFile::convertForStorage(const FieldDef &def, const QVariant &valu
         if (value.typeId() == QMetaType::Bool)
             return int(value.toBool());
         const double d = value.toDouble(ok);
-        if (!*ok || !std::isfinite(d) || d > std::numeric_limits<qint32>::max() || d < std::numeric_limits<qint32>::min()) {
+        if (!*ok || !std::isfinite(d) || d > std::numeric_limits<qint32>::max() ||
+            d < std::numeric_limits<qint32>::min()) {
             *ok = false;
             return {};
         }
         return qint32(d);
     }
-    case FieldType::Logical: return value.toBool() ? 1 : 0;
-    case FieldType::Text: return Gbk::truncateToBytes(value.toString(), def.length);
-    case FieldType::Memo: return value.toString();
+    case FieldType::Logical:
+        return value.toBool() ? 1 : 0;
+    case FieldType::Text:
+        return Gbk::truncateToBytes(value.toString(), def.length);
+    case FieldType::Memo:
+        return value.toString();
     case FieldType::DateTime: {
         const QDateTime dt = value.toDateTime();
         return dt.isValid() ? QVariant(dt.toString(DateFormat)) : QVariant();
     }
-    case FieldType::Bytes: return value.toByteArray();
+    case FieldType::Bytes:
+        return value.toByteArray();
     }
     *ok = false;
     return {};
@@ -493,16 +525,22 @@ bool RecordFile::bindValue(SqlStatement &stmt, int index, const FieldDef &def, c
 {
     switch (def.type) {
     case FieldType::Integer:
-    case FieldType::Logical: stmt.bindInt(index, stored.toLongLong()); break;
+    case FieldType::Logical:
+        stmt.bindInt(index, stored.toLongLong());
+        break;
     case FieldType::Text:
-    case FieldType::Memo: stmt.bindText(index, stored.toString()); break;
+    case FieldType::Memo:
+        stmt.bindText(index, stored.toString());
+        break;
     case FieldType::DateTime:
         if (stored.isNull())
             stmt.bindNull(index);
         else
             stmt.bindText(index, stored.toString());
         break;
-    case FieldType::Bytes: stmt.bindBlob(index, stored.toByteArray()); break;
+    case FieldType::Bytes:
+        stmt.bindBlob(index, stored.toByteArray());
+        break;
     }
     return true;
 }
@@ -535,7 +573,8 @@ bool RecordFile::write(int field, const QVariant &value)
     SqlStatement &change = empty ? m_largeDeletes[size_t(field)] : m_largeWrites[size_t(field)];
     if (!change.isValid()) {
         change = empty ? SqlStatement(m_db, "DELETE FROM " + largeTableFor(field) + " WHERE rid = ?1", true)
-                       : SqlStatement(m_db, "INSERT OR REPLACE INTO " + largeTableFor(field) + "(rid, v) VALUES(?1, ?2)", true);
+                       : SqlStatement(
+                             m_db, "INSERT OR REPLACE INTO " + largeTableFor(field) + "(rid, v) VALUES(?1, ?2)", true);
     }
     change.bindInt(1, rid);
     if (!empty)
@@ -655,26 +694,57 @@ SqlStatement RecordFile::prepareWhere(const QByteArray &head, const Condition &c
                 return {};
             }
             switch (c.op) {
-            case Condition::Op::Equal: sql += " AND " + col + " BETWEEN " + bind(v - Tolerance) + " AND " + bind(v + Tolerance); break;
-            case Condition::Op::NotEqual: sql += " AND " + col + " NOT BETWEEN " + bind(v - Tolerance) + " AND " + bind(v + Tolerance); break;
-            case Condition::Op::Less: sql += " AND " + col + " < " + bind(v - Tolerance); break;
-            case Condition::Op::LessOrEqual: sql += " AND " + col + " <= " + bind(v + Tolerance); break;
-            case Condition::Op::Greater: sql += " AND " + col + " > " + bind(v + Tolerance); break;
-            case Condition::Op::GreaterOrEqual: sql += " AND " + col + " >= " + bind(v - Tolerance); break;
-            default: fail(u"text test on a number field"_s); return {};
+            case Condition::Op::Equal:
+                sql += " AND " + col + " BETWEEN " + bind(v - Tolerance) + " AND " + bind(v + Tolerance);
+                break;
+            case Condition::Op::NotEqual:
+                sql += " AND " + col + " NOT BETWEEN " + bind(v - Tolerance) + " AND " + bind(v + Tolerance);
+                break;
+            case Condition::Op::Less:
+                sql += " AND " + col + " < " + bind(v - Tolerance);
+                break;
+            case Condition::Op::LessOrEqual:
+                sql += " AND " + col + " <= " + bind(v + Tolerance);
+                break;
+            case Condition::Op::Greater:
+                sql += " AND " + col + " > " + bind(v + Tolerance);
+                break;
+            case Condition::Op::GreaterOrEqual:
+                sql += " AND " + col + " >= " + bind(v - Tolerance);
+                break;
+            default:
+                fail(u"text test on a number field"_s);
+                return {};
             }
             continue;
         }
-        const QString text = def.type == FieldType::DateTime ? c.value.toDateTime().toString(DateFormat) : c.value.toString();
+        const QString text =
+            def.type == FieldType::DateTime ? c.value.toDateTime().toString(DateFormat) : c.value.toString();
         switch (c.op) {
-        case Condition::Op::Equal: sql += " AND " + col + " = " + bind(text); break;
-        case Condition::Op::NotEqual: sql += " AND " + col + " <> " + bind(text); break;
-        case Condition::Op::Less: sql += " AND " + col + " < " + bind(text); break;
-        case Condition::Op::LessOrEqual: sql += " AND " + col + " <= " + bind(text); break;
-        case Condition::Op::Greater: sql += " AND " + col + " > " + bind(text); break;
-        case Condition::Op::GreaterOrEqual: sql += " AND " + col + " >= " + bind(text); break;
-        case Condition::Op::StartsWith: sql += " AND instr(" + col + ", " + bind(text) + ") = 1"; break;
-        case Condition::Op::Contains: sql += " AND instr(" + col + ", " + bind(text) + ") > 0"; break;
+        case Condition::Op::Equal:
+            sql += " AND " + col + " = " + bind(text);
+            break;
+        case Condition::Op::NotEqual:
+            sql += " AND " + col + " <> " + bind(text);
+            break;
+        case Condition::Op::Less:
+            sql += " AND " + col + " < " + bind(text);
+            break;
+        case Condition::Op::LessOrEqual:
+            sql += " AND " + col + " <= " + bind(text);
+            break;
+        case Condition::Op::Greater:
+            sql += " AND " + col + " > " + bind(text);
+            break;
+        case Condition::Op::GreaterOrEqual:
+            sql += " AND " + col + " >= " + bind(text);
+            break;
+        case Condition::Op::StartsWith:
+            sql += " AND instr(" + col + ", " + bind(text) + ") = 1";
+            break;
+        case Condition::Op::Contains:
+            sql += " AND instr(" + col + ", " + bind(text) + ") > 0";
+            break;
         }
     }
     QByteArray end = tail;
@@ -767,7 +837,8 @@ double RecordFile::extreme(bool maximum, int field, const Condition &condition, 
     constexpr qint64 NoBound = std::numeric_limits<qint64>::min();
     if (isSqlOnly(condition)) {
         const QByteArray col = columnFor(field);
-        SqlStatement agg = prepareWhere("SELECT " + QByteArray(maximum ? "max(" : "min(") + col + ") FROM records", condition, NoBound, {});
+        SqlStatement agg = prepareWhere("SELECT " + QByteArray(maximum ? "max(" : "min(") + col + ") FROM records",
+                                        condition, NoBound, {});
         if (!agg.isValid() || agg.step() != SQLITE_ROW || agg.columnIsNull(0))
             return 0;
         const qint64 value = agg.columnInt(0);
@@ -810,7 +881,8 @@ double RecordFile::extreme(bool maximum, int field, const Condition &condition, 
 int RecordFile::count(const Condition &condition, RecordEngine &engine)
 {
     if (isSqlOnly(condition)) {
-        SqlStatement agg = prepareWhere("SELECT count(*) FROM records", condition, std::numeric_limits<qint64>::min(), {});
+        SqlStatement agg =
+            prepareWhere("SELECT count(*) FROM records", condition, std::numeric_limits<qint64>::min(), {});
         return agg.isValid() && agg.step() == SQLITE_ROW ? int(agg.columnInt(0)) : 0;
     }
     const int start = m_pos;
@@ -832,7 +904,8 @@ bool RecordFile::markDeleted(const Condition &condition, RecordEngine &engine)
         return false;
     if (isSqlOnly(condition)) {
         invalidateCursor();
-        SqlStatement mark = prepareWhere("UPDATE records SET del = 1", condition, std::numeric_limits<qint64>::min(), {});
+        SqlStatement mark =
+            prepareWhere("UPDATE records SET del = 1", condition, std::numeric_limits<qint64>::min(), {});
         return mark.isValid() && (mark.exec() || fail(sqliteError(m_db)));
     }
     const int start = m_pos;
@@ -872,8 +945,8 @@ bool RecordFile::purgeDeleted()
         return true;
     const bool ok = withSavepoint([&] {
         for (int i = 0; i < m_fields.size(); ++i) {
-            if (m_columnOf[size_t(i)] < 0
-                && !exec("DELETE FROM " + largeTableFor(i) + " WHERE rid IN (SELECT rid FROM records WHERE del <> 0)"))
+            if (m_columnOf[size_t(i)] < 0 &&
+                !exec("DELETE FROM " + largeTableFor(i) + " WHERE rid IN (SELECT rid FROM records WHERE del <> 0)"))
                 return false;
         }
         return exec("DELETE FROM records WHERE del <> 0");

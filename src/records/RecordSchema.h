@@ -48,7 +48,10 @@ enum NodeIcon : int {
     OpenFolderSelected = 7,
 };
 
-inline bool isExaminationIcon(int icon) { return icon == MaleExamination || icon == FemaleExamination; }
+inline bool isExaminationIcon(int icon)
+{
+    return icon == MaleExamination || icon == FemaleExamination;
+}
 
 namespace RecordSchema {
 

@@ -16,7 +16,8 @@ SqlStatement::~SqlStatement()
     sqlite3_finalize(m_stmt);
 }
 
-SqlStatement::SqlStatement(SqlStatement &&other) noexcept : m_stmt(std::exchange(other.m_stmt, nullptr)) {}
+SqlStatement::SqlStatement(SqlStatement &&other) noexcept : m_stmt(std::exchange(other.m_stmt, nullptr))
+{}
 
 SqlStatement &SqlStatement::operator=(SqlStatement &&other) noexcept
 {

@@ -153,11 +153,10 @@ void MainWindowLayoutTest::menus_data()
     QTest::addColumn<QStringList>("items");
 
     QTest::newRow("tree") << u"树形框右键"_s
-                          << QStringList{u"统计此日人数"_s, u"统计此月人数"_s, u"统计此年人数"_s, u"-"_s,
-                                         u"删除此项"_s, u"删除此月全部记录"_s, u"删除此年全部记录"_s};
+                          << QStringList{u"统计此日人数"_s, u"统计此月人数"_s,     u"统计此年人数"_s,    u"-"_s,
+                                         u"删除此项"_s,     u"删除此月全部记录"_s, u"删除此年全部记录"_s};
     QTest::newRow("picture") << u"图片框右键"_s << QStringList{u"清空图片"_s};
-    QTest::newRow("font") << u"字体右键"_s
-                          << QStringList{u"字体大小(小五9磅,默认10磅,五号11磅,小四12磅,四号14磅)"_s};
+    QTest::newRow("font") << u"字体右键"_s << QStringList{u"字体大小(小五9磅,默认10磅,五号11磅,小四12磅,四号14磅)"_s};
     QTest::newRow("picture list") << u"图片列表右键"_s
                                   << QStringList{u"查看图片"_s, u"打开方式"_s, u"-"_s, u"删此项不删文件"_s,
                                                  u"删此项且删文件"_s};

@@ -42,8 +42,8 @@ void SettingsStoreTest::startupValues_data()
     const QString defCaption = u"澄影超声工作站 V1.82"_s;
     const QString defTitle = u"超声影像报告单"_s;
     QTest::newRow("empty file") << QString() << 10 << false << defTitle << defCaption << u"数据库未指定"_s;
-    QTest::newRow("non-numeric font size") << u"[set]\nztdx=大\n"_s << 10 << false << defTitle << defCaption
-                                           << u"数据库未指定"_s;
+    QTest::newRow("non-numeric font size")
+        << u"[set]\nztdx=大\n"_s << 10 << false << defTitle << defCaption << u"数据库未指定"_s;
     QTest::newRow("font size 0") << u"[set]\nztdx=0\n"_s << 10 << false << defTitle << defCaption << u"数据库未指定"_s;
     QTest::newRow("font size 13 kept") << u"[set]\nztdx=13\n"_s << 13 << false << defTitle << defCaption
                                        << u"数据库未指定"_s;
@@ -53,12 +53,12 @@ void SettingsStoreTest::startupValues_data()
                                     << u"数据库未指定"_s;
     QTest::newRow("titles stored") << u"[set]\nbgdbt=某医院超声报告\nrjbt=某医院工作站\n"_s << 10 << false
                                    << u"某医院超声报告"_s << u"某医院工作站"_s << u"数据库未指定"_s;
-    QTest::newRow("database without extension") << u"[sjk]\nsjkdz=/data/超声库\n"_s << 10 << false << defTitle
-                                                 << defCaption << u"/data/超声库.edb"_s;
-    QTest::newRow("database with extension") << u"[sjk]\nsjkdz=/data/超声库.edb\n"_s << 10 << false << defTitle
-                                              << defCaption << u"/data/超声库.edb"_s;
-    QTest::newRow(".edb inside a longer extension") << u"[sjk]\nsjkdz=/data/库.edbx\n"_s << 10 << false << defTitle
-                                                    << defCaption << u"/data/库.edbx"_s;
+    QTest::newRow("database without extension")
+        << u"[sjk]\nsjkdz=/data/超声库\n"_s << 10 << false << defTitle << defCaption << u"/data/超声库.edb"_s;
+    QTest::newRow("database with extension")
+        << u"[sjk]\nsjkdz=/data/超声库.edb\n"_s << 10 << false << defTitle << defCaption << u"/data/超声库.edb"_s;
+    QTest::newRow(".edb inside a longer extension")
+        << u"[sjk]\nsjkdz=/data/库.edbx\n"_s << 10 << false << defTitle << defCaption << u"/data/库.edbx"_s;
 }
 
 void SettingsStoreTest::startupValues()
@@ -81,11 +81,11 @@ void SettingsStoreTest::startupValues()
 void SettingsStoreTest::captureRegionLimits_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QList<int>>("region");        // left, width, top, height as read
+    QTest::addColumn<QList<int>>("region");       // left, width, top, height as read
     QTest::addColumn<QStringList>("storedAfter"); // the four keys in the file afterwards
 
-    QTest::newRow("missing: defaults, nothing written") << QString() << QList<int>{8, 444, 14, 343}
-                                                        << QStringList{u"-"_s, u"-"_s, u"-"_s, u"-"_s};
+    QTest::newRow("missing: defaults, nothing written")
+        << QString() << QList<int>{8, 444, 14, 343} << QStringList{u"-"_s, u"-"_s, u"-"_s, u"-"_s};
     QTest::newRow("left 3 raised to 8 and written back")
         << u"[set]\njtqzb=3\n"_s << QList<int>{8, 444, 14, 343} << QStringList{u"8"_s, u"-"_s, u"-"_s, u"-"_s};
     QTest::newRow("width 500 lowered to 444 and written back")
@@ -95,8 +95,8 @@ void SettingsStoreTest::captureRegionLimits_data()
     QTest::newRow("empty and non-numeric become 0, then limits")
         << u"[set]\njtqzb=\njtqkd=abc\njtqdb=x\njtqgd=\n"_s << QList<int>{8, 0, 14, 0}
         << QStringList{u"8"_s, u"abc"_s, u"14"_s, QString()};
-    QTest::newRow("top 2 and height 400")
-        << u"[set]\njtqdb=2\njtqgd=400\n"_s << QList<int>{8, 444, 14, 343} << QStringList{u"-"_s, u"-"_s, u"14"_s, u"343"_s};
+    QTest::newRow("top 2 and height 400") << u"[set]\njtqdb=2\njtqgd=400\n"_s << QList<int>{8, 444, 14, 343}
+                                          << QStringList{u"-"_s, u"-"_s, u"14"_s, u"343"_s};
 }
 
 void SettingsStoreTest::captureRegionLimits()

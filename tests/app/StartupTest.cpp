@@ -17,6 +17,9 @@
 #include <csignal>
 #include <sys/resource.h>
 
+// Tables and long sentences are laid out by hand.
+// clang-format off
+
 using namespace Qt::StringLiterals;
 using TestSupport::named;
 

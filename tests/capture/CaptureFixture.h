@@ -13,11 +13,9 @@
 #include <memory>
 
 // Records message boxes instead of showing them.
-class RecordingMessages : public MessageBoxes
-{
+class RecordingMessages : public MessageBoxes {
 public:
-    struct Shown
-    {
+    struct Shown {
         QString title;
         QString text;
         Icon icon;
@@ -30,8 +28,7 @@ public:
     QList<Shown> shown;
 };
 
-class FixedClock : public Clock
-{
+class FixedClock : public Clock {
 public:
     QDateTime now() const override { return time; }
     QDateTime time = QDateTime(QDate(2010, 3, 7), QTime(9, 5, 2));
@@ -39,8 +36,7 @@ public:
 
 // A main window on its own run directory and desktop, with the test source
 // in the settings file (empty: no source, i.e. the first capture device).
-class CaptureFixture
-{
+class CaptureFixture {
 public:
     explicit CaptureFixture(const QString &source, const QString &moreSettings = QString())
     {
@@ -78,10 +74,7 @@ public:
     }
 
     // A start reports its outcome when the first frame or the timeout comes.
-    void waitForVideo()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(!controller->videoStarting(), 10000);
-    }
+    void waitForVideo() { QTRY_VERIFY_WITH_TIMEOUT(!controller->videoStarting(), 10000); }
 
     // The diagnosis page, and so the video group's buttons, works only after login.
     void logIn()
@@ -91,11 +84,7 @@ public:
             window->tabs()->setPageEnabled(i, true);
     }
 
-    template <typename T>
-    T *named(const QString &name) const
-    {
-        return TestSupport::named<T>(window.get(), name);
-    }
+    template <typename T> T *named(const QString &name) const { return TestSupport::named<T>(window.get(), name); }
 
     QTemporaryDir run;
     QTemporaryDir desktop;

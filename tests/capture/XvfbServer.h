@@ -6,8 +6,7 @@
 // An Xvfb of the test's own; the server picks a free display number itself
 // (-displayfd), so tests running side by side never share one. The display
 // goes away with the object.
-class XvfbServer
-{
+class XvfbServer {
 public:
     bool start()
     {

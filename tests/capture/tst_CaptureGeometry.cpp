@@ -6,8 +6,7 @@
 
 using namespace CaptureGeometry;
 
-class TestCaptureGeometry : public QObject
-{
+class TestCaptureGeometry : public QObject {
     Q_OBJECT
 private slots:
     void cropRect_data();
@@ -33,8 +32,7 @@ void TestCaptureGeometry::cropRect_data()
     QTest::newRow("default region, frame mode") << QSize(444, 343) << 8 << 444 << 14 << 343 << QRect(0, 0, 444, 343);
     QTest::newRow("left 108 width 222") << QSize(640, 480) << 108 << 222 << 14 << 343 << QRect(144, 0, 320, 480);
     // 1920 * 20 / 444 = 86.48..., 1080 * 100 / 343 = 314.86...: truncated, not rounded
-    QTest::newRow("truncated toward zero") << QSize(1920, 1080) << 28 << 100 << 114 << 100
-                                           << QRect(86, 314, 432, 314);
+    QTest::newRow("truncated toward zero") << QSize(1920, 1080) << 28 << 100 << 114 << 100 << QRect(86, 314, 432, 314);
 }
 
 void TestCaptureGeometry::cropRect()

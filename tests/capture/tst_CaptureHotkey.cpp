@@ -31,8 +31,7 @@ bool xdotool(const QStringList &arguments)
 
 // The F4 key grabbed on a real X server, pressed by xdotool while another
 // client's window has the focus.
-class TestCaptureHotkey : public QObject
-{
+class TestCaptureHotkey : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -121,8 +120,7 @@ void TestCaptureHotkey::keyHeldByAnotherClientFallsBack()
             f4 = xcb_keycode_t(setup->min_keycode + k);
     std::free(mapping);
     QVERIFY(f4);
-    xcb_void_cookie_t cookie =
-        xcb_grab_key_checked(other, 0, root, 0, f4, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    xcb_void_cookie_t cookie = xcb_grab_key_checked(other, 0, root, 0, f4, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     QVERIFY(!xcb_request_check(other, cookie));
 
     CaptureFixture f(kBars);

@@ -58,8 +58,7 @@ QImage savedPicture(CaptureFixture &f, int index)
 
 } // namespace
 
-class TestCaptureUi : public QObject
-{
+class TestCaptureUi : public QObject {
     Q_OBJECT
 private slots:
     void withoutACaptureDeviceTheGroupSaysSo();
@@ -110,8 +109,8 @@ void TestCaptureUi::sources_data()
                                  << u"视频"_s;
     QTest::newRow("raw 1920x1080") << live + u" ! video/x-raw,width=1920,height=1080"_s << u"视频"_s
                                    << QSize(1920, 1080) << u"视频"_s;
-    QTest::newRow("odd width, padded rows") << live + u" ! video/x-raw,format=I420,width=1366,height=768"_s
-                                            << u"视频"_s << QSize(1366, 768) << u"视频"_s;
+    QTest::newRow("odd width, padded rows")
+        << live + u" ! video/x-raw,format=I420,width=1366,height=768"_s << u"视频"_s << QSize(1366, 768) << u"视频"_s;
     QTest::newRow("MJPEG") << live + u" ! video/x-raw,width=800,height=600 ! jpegenc ! jpegdec"_s << u"视频"_s
                            << QSize(800, 600) << u"视频"_s;
     QTest::newRow("does not parse") << u"videotestsrc !"_s << u"视频未启动"_s << QSize(120, 100) << u"视频未启动"_s;
@@ -271,9 +270,13 @@ void TestCaptureUi::formatAndSourceDialogs()
     QCOMPARE(format.selectedMode(), modes[0]);
 
     QList<std::pair<QString, int>> set;
-    VideoSourceDialog source({{u"Card A"_s, u"/dev/video0"_s, {}, {}}, {u"Card B"_s, u"/dev/video1"_s, {}, {}}},
-                             u"/dev/video1"_s, {{u"BRIGHTNESS"_s, -10, 10, 0}},
-                             [&set](const QString &n, int v) { set.append({n, v}); }, QString());
+    VideoSourceDialog source(
+        {{u"Card A"_s, u"/dev/video0"_s, {}, {}}, {u"Card B"_s, u"/dev/video1"_s, {}, {}}}, u"/dev/video1"_s,
+        {{u"BRIGHTNESS"_s, -10, 10, 0}},
+        [&set](const QString &n, int v) {
+            set.append({n, v});
+        },
+        QString());
     QCOMPARE(source.selectedPath(), u"/dev/video1"_s);
     source.controlSlider(u"BRIGHTNESS"_s)->setValue(4);
     QCOMPARE(set, (QList<std::pair<QString, int>>{{u"BRIGHTNESS"_s, 4}}));

@@ -7,8 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-class TestPictureFiles : public QObject
-{
+class TestPictureFiles : public QObject {
     Q_OBJECT
 private slots:
     void noteIsExactly200GbkBytes();
@@ -19,8 +18,9 @@ private slots:
 
 void TestPictureFiles::noteIsExactly200GbkBytes()
 {
-    const QString text = u"说明：\r\n\r\n          软件每次截图都会保存到当前文件夹中，并显示到图片列表框中。文件夹中的图片发完报告完毕"
-                         u"均可删除，有价值的图片也可保留。\r\n          \r\n          本文件夹中图片可以直接拖放到诊断图片框。"_s;
+    const QString text =
+        u"说明：\r\n\r\n          软件每次截图都会保存到当前文件夹中，并显示到图片列表框中。文件夹中的图片发完报告完毕"
+        u"均可删除，有价值的图片也可保留。\r\n          \r\n          本文件夹中图片可以直接拖放到诊断图片框。"_s;
     const QByteArray bytes = PictureFiles::noteBytes();
     QCOMPARE(bytes.size(), 200);
     QCOMPARE(bytes, TestSupport::toGbk(text));

@@ -5,8 +5,7 @@
 
 using namespace Qt::StringLiterals;
 
-class TestVideoModes : public QObject
-{
+class TestVideoModes : public QObject {
     Q_OBJECT
 private slots:
     void parseCaps_data();
@@ -32,7 +31,8 @@ void TestVideoModes::parseCaps_data()
         << QStringList{u"MJPG 1280x720 30/1"_s, u"MJPG 1280x720 15/1"_s, u"YUY2 1280x720 10/1"_s,
                        u"YUY2 640x480 30/1"_s};
     QTest::newRow("format list, NTSC rate, rate range gives its top")
-        << u"video/x-raw, format=(string){ NV12, YUY2 }, width=(int)640, height=(int)480, framerate=(fraction)30000/1001; "
+        << u"video/x-raw, format=(string){ NV12, YUY2 }, width=(int)640, height=(int)480, "
+           u"framerate=(fraction)30000/1001; "
            "video/x-raw, format=(string)GRAY8, width=(int)320, height=(int)240, framerate=(fraction)[ 1/1, 60/1 ]"_s
         << QStringList{u"NV12 640x480 30000/1001"_s, u"YUY2 640x480 30000/1001"_s, u"GRAY8 320x240 60/1"_s};
     QTest::newRow("size ranges and other media are left out")

@@ -14,8 +14,8 @@ namespace {
 // Close enough after the colour-space round trips (and JPEG).
 bool near(QRgb a, QRgb b, int tolerance = 12)
 {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
-           && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 QString colour(QRgb c)
@@ -35,8 +35,7 @@ VideoSource::Options fastOptions()
 
 } // namespace
 
-class TestVideoSource : public QObject
-{
+class TestVideoSource : public QObject {
     Q_OBJECT
 private slots:
     void sources_data();
@@ -135,11 +134,11 @@ void TestVideoSource::colourBarsAreNotSheared()
     QFETCH(int, width);
     VideoSource source;
     source.setOptions(fastOptions());
-    source.setSource({u"videotestsrc pattern=smpte is-live=true ! video/x-raw,format=%1,width=%2,height=480"_s
-                          .arg(format)
-                          .arg(width),
-                      {},
-                      {}});
+    source.setSource(
+        {u"videotestsrc pattern=smpte is-live=true ! video/x-raw,format=%1,width=%2,height=480"_s.arg(format).arg(
+             width),
+         {},
+         {}});
     QVERIFY2(source.start(), qPrintable(source.lastError()));
     const QImage frame = source.latestFrame();
     const int barWidth = width / 7;
@@ -149,7 +148,8 @@ void TestVideoSource::colourBarsAreNotSheared()
         QVERIFY2(near(frame.pixel(x, 250), top, 2), qPrintable(u"bar %1"_s.arg(bar)));
     }
     // First bar white, second yellow, third cyan.
-    QVERIFY2(near(frame.pixel(barWidth / 2, 100), qRgb(255, 255, 255), 6), qPrintable(colour(frame.pixel(barWidth / 2, 100))));
+    QVERIFY2(near(frame.pixel(barWidth / 2, 100), qRgb(255, 255, 255), 6),
+             qPrintable(colour(frame.pixel(barWidth / 2, 100))));
     QVERIFY(near(frame.pixel(barWidth + barWidth / 2, 100), qRgb(255, 255, 0), 6));
     QVERIFY(near(frame.pixel(2 * barWidth + barWidth / 2, 100), qRgb(0, 255, 255), 6));
 }
@@ -160,10 +160,9 @@ void TestVideoSource::backgroundStart_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("error");
     QTest::newRow("frames come") << u"videotestsrc is-live=true"_s << true << QString();
-    QTest::newRow("opens but stays dark") << u"videotestsrc is-live=true ! identity drop-probability=1"_s << false
-                                          << u"视频设备没有送来画面"_s;
-    QTest::newRow("ends before a frame") << u"videotestsrc num-buffers=0"_s << false
-                                         << u"视频源没有送来画面就结束了"_s;
+    QTest::newRow("opens but stays dark")
+        << u"videotestsrc is-live=true ! identity drop-probability=1"_s << false << u"视频设备没有送来画面"_s;
+    QTest::newRow("ends before a frame") << u"videotestsrc num-buffers=0"_s << false << u"视频源没有送来画面就结束了"_s;
 }
 
 void TestVideoSource::backgroundStart()
@@ -283,7 +282,8 @@ void TestVideoSource::pictureControls()
     QVERIFY(source.controls().isEmpty()); // the test pattern offers none
 
     // videobalance offers brightness and the like as a device would.
-    source.setSource({u"videotestsrc is-live=true pattern=solid-color foreground-color=0xff606060 ! videobalance"_s, {}, {}});
+    source.setSource(
+        {u"videotestsrc is-live=true pattern=solid-color foreground-color=0xff606060 ! videobalance"_s, {}, {}});
     QVERIFY(source.start());
     QStringList names;
     int maximum = 0;

@@ -3,6 +3,9 @@
 #include <QHash>
 #include <QString>
 
+// Tables and long sentences are laid out by hand.
+// clang-format off
+
 using namespace Qt::StringLiterals;
 
 // The normal sentences as doctors expect to read them, keyed by a short name.

@@ -7,8 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-class CatalogueTest : public QObject
-{
+class CatalogueTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -57,8 +56,8 @@ void CatalogueTest::organTable_data()
     QTest::addColumn<int>("rule");
 
     const int plain = int(LeftClickRule::Plain);
-    auto row = [](int n, const QString &box, const QString &caption, int page, int r, int c,
-                  int length, const QString &first, const QString &last, int rule) {
+    auto row = [](int n, const QString &box, const QString &caption, int page, int r, int c, int length,
+                  const QString &first, const QString &last, int rule) {
         QTest::addRow("%d %s", n, qPrintable(caption))
             << n << box << caption << page << r << c << length << first << last << rule;
     };
@@ -160,8 +159,7 @@ void CatalogueTest::panelPosition()
 {
     QFETCH(int, organ);
     QFETCH(QPoint, expected);
-    QCOMPARE(OrganCatalogue::panelPosition(*OrganCatalogue::organ(organ), QPoint(10, 517)),
-             expected);
+    QCOMPARE(OrganCatalogue::panelPosition(*OrganCatalogue::organ(organ), QPoint(10, 517)), expected);
 }
 
 void CatalogueTest::findingCodes()

@@ -54,8 +54,7 @@ QColor captionColour(const QWidget *box)
 
 } // namespace
 
-class OrganPanelGuiTest : public QObject
-{
+class OrganPanelGuiTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -133,8 +132,7 @@ void OrganPanelGuiTest::doctorsPath()
     // A second press appends the whole text again.
     QTest::mouseClick(named<QPushButton>(&window, u"正常描述按钮"_s), Qt::LeftButton);
     QCOMPARE(findings->toPlainText(),
-             u"已有文字"_s + liverWithFatAndCyst + normalGallbladder + liverWithFatAndCyst
-                 + normalGallbladder);
+             u"已有文字"_s + liverWithFatAndCyst + normalGallbladder + liverWithFatAndCyst + normalGallbladder);
 }
 
 void OrganPanelGuiTest::pagesAndReset()
@@ -179,8 +177,7 @@ void OrganPanelGuiTest::impressionTwice()
 {
     WindowFixture fixture;
     MainWindow &window = openDiagnosisPage(fixture);
-    for (const QString &name : {u"肝脏选择框"_s, u"胰腺选择框"_s, u"脾脏选择框"_s, u"右肾选择框"_s,
-                                u"左肾选择框"_s})
+    for (const QString &name : {u"肝脏选择框"_s, u"胰腺选择框"_s, u"脾脏选择框"_s, u"右肾选择框"_s, u"左肾选择框"_s})
         leftClick(named<QCheckBox>(&window, name));
     QTest::mouseClick(named<QToolButton>(&window, u"图形按钮1"_s), Qt::LeftButton);
     leftClick(named<QCheckBox>(&window, u"腹水选择框"_s));

@@ -2,6 +2,9 @@
 
 #include <QTest>
 
+// Tables and long sentences are laid out by hand.
+// clang-format off
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -46,7 +46,9 @@ void GbkTest::invalidBytesDecodeToReplacement_data()
     QTest::addColumn<QString>("text");
 
     QTest::newRow("lone lead byte at end") << QByteArray("ab\xB8") << u"ab\uFFFD"_s;
-    QTest::newRow("invalid pair") << QByteArray("\xFF\xFF" "c") << u"\uFFFD\uFFFDc"_s;
+    QTest::newRow("invalid pair") << QByteArray("\xFF\xFF"
+                                                "c")
+                                  << u"\uFFFD\uFFFDc"_s;
     QTest::newRow("valid after invalid") << QByteArray("\xFF\xB8\xCE\xD4\xE0") << u"\uFFFD肝脏"_s;
 }
 

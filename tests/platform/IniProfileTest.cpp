@@ -172,7 +172,7 @@ void IniProfileTest::failedWriteKeepsOldFile()
 
     // A file-size limit makes the write fail part-way (as a full disk would).
     std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old {};
+    rlimit old{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
     rlimit small = old;
     small.rlim_cur = 16;

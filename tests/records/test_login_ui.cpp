@@ -131,7 +131,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("no password, untouched box") << QString() << false << QString() << true << QString();
         QTest::newRow("no password, emptied box") << QString() << true << u""_s << true << QString();
-        QTest::newRow("no password, something typed") << QString() << true << u"x"_s << true << u"密码有误，请重新填写。"_s;
+        QTest::newRow("no password, something typed")
+            << QString() << true << u"x"_s << true << u"密码有误，请重新填写。"_s;
         QTest::newRow("typed with spaces") << u"#hash:abc"_s << true << u" a b\u3000c "_s << true << QString();
         QTest::newRow("typed full-width") << u"#hash:abc"_s << true << u"ａｂｃ"_s << true << QString();
         QTest::newRow("wrong password") << u"#hash:abc"_s << true << u"abd"_s << true << u"密码有误，请重新填写。"_s;
@@ -280,7 +281,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("storedPassword"); // what the store accepts afterwards
         QTest::newRow("wrong old") << u"xyz"_s << u"new"_s << u"new"_s << u"原密码不正确，请重新输入。"_s << u"abc"_s;
-        QTest::newRow("mismatch") << u"abc"_s << u"new"_s << u"neu"_s << u"新密码与确认码不一致，请重新填写。"_s << u"abc"_s;
+        QTest::newRow("mismatch") << u"abc"_s << u"new"_s << u"neu"_s << u"新密码与确认码不一致，请重新填写。"_s
+                                  << u"abc"_s;
         QTest::newRow("success") << u"a bc"_s << u"ｎｅｗ"_s << u"new"_s << u"修改密码成功"_s << u"new"_s;
         QTest::newRow("empty removes it") << u"abc"_s << QString() << QString() << u"修改密码成功"_s << QString();
     }
@@ -348,7 +350,8 @@ private slots:
         QVERIFY(QFileInfo::exists(path));
         QCOMPARE(w.settings().ReadValue(u"sjk"_s, u"sjkdz"_s), path);
         QCOMPARE(named<QLineEdit>(&w, u"数据库编辑框"_s)->text(), path);
-        QCOMPARE(m_files->calls.first(), (QStringList{u"新建数据库"_s, m_f->documents.path(), m_files->calls.first().at(2)}));
+        QCOMPARE(m_files->calls.first(),
+                 (QStringList{u"新建数据库"_s, m_f->documents.path(), m_files->calls.first().at(2)}));
         QVERIFY(Password::matches(stored(w), u"same"_s));
         QCOMPARE(w.values().LoginPassword, QString()); // read from the store at the next login
         auto *box = named<QLineEdit>(&w, u"登陆码编辑框"_s);

@@ -4,8 +4,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,12 +23,9 @@ namespace {
 FieldList smallLayout()
 {
     return {
-        {u"id"_s, FieldType::Integer, 0, true},
-        {u"name"_s, FieldType::Text, 8, false},
-        {u"flag"_s, FieldType::Logical, 0, false},
-        {u"memo"_s, FieldType::Memo, 0, false},
-        {u"when"_s, FieldType::DateTime, 0, false},
-        {u"pic"_s, FieldType::Bytes, 0, false},
+        {u"id"_s, FieldType::Integer, 0, true},     {u"name"_s, FieldType::Text, 8, false},
+        {u"flag"_s, FieldType::Logical, 0, false},  {u"memo"_s, FieldType::Memo, 0, false},
+        {u"when"_s, FieldType::DateTime, 0, false}, {u"pic"_s, FieldType::Bytes, 0, false},
     };
 }
 
@@ -94,8 +91,8 @@ int childMain()
             return 4;
         bool ok = true;
         for (int i = 0; i < 3; ++i) {
-            ok = ok && engine.AddBlankRecord() && engine.Write(u"id"_s, 500 + i)
-                && engine.Write(u"pic"_s, QByteArray(200 * 1024, char('a' + i)));
+            ok = ok && engine.AddBlankRecord() && engine.Write(u"id"_s, 500 + i) &&
+                 engine.Write(u"pic"_s, QByteArray(200 * 1024, char('a' + i)));
         }
         if (ok && engine.Commit())
             return 1; // should not have fitted
@@ -119,7 +116,7 @@ int childMain()
         if (engine.Commit())
             return 1; // should not have fitted
         if (engine.RecordCount() != 3)
-            return 7; // what is on disk, not what was attempted
+            return 7;                                                  // what is on disk, not what was attempted
         return engine.BeginTransaction() && engine.Rollback() ? 0 : 8; // and the next change can begin
     }
     return 2;
@@ -357,7 +354,8 @@ private slots:
         fill(engine, 6);
         engine.GoTo(3);
         QVERIFY(engine.Write(u"pic"_s, QByteArray("picture")));
-        QVERIFY(engine.Delete(Condition(u"id"_s, Condition::Op::GreaterOrEqual, 2).also(u"id"_s, Condition::Op::LessOrEqual, 3)));
+        QVERIFY(engine.Delete(
+            Condition(u"id"_s, Condition::Op::GreaterOrEqual, 2).also(u"id"_s, Condition::Op::LessOrEqual, 3)));
         QCOMPARE(engine.RecordCount(), 6); // only marked
         QVERIFY(engine.PurgeDeleted());
         QCOMPARE(engine.RecordCount(), 4);
@@ -388,7 +386,7 @@ private slots:
         fill(engine, 2);
         QCOMPARE(engine.FieldName(u"NaMe"_s), u"name"_s);
         QCOMPARE(engine.FieldName(u"nothing"_s), QString());
-        QVERIFY(!engine.RenameField(u"name"_s, u"ID"_s)); // names are unique ignoring case
+        QVERIFY(!engine.RenameField(u"name"_s, u"ID"_s));                 // names are unique ignoring case
         QVERIFY(!engine.RenameField(u"name"_s, u"一二三四五六七八九"_s)); // 18 bytes
         QVERIFY(engine.RenameField(u"name"_s, u"姓名"_s));
         QCOMPARE(engine.FieldName(u"name"_s), QString());
@@ -522,7 +520,7 @@ private slots:
         timer.start();
         QVERIFY(!engine.Open(path(u"held"_s), u"db"_s));
         QVERIFY(timer.elapsed() < 2000); // refused at once, no waiting on a busy lock
-        child->kill(); // the kernel releases the dead holder's locks
+        child->kill();                   // the kernel releases the dead holder's locks
         QVERIFY(child->waitForFinished(10000));
         QVERIFY(engine.Open(path(u"held"_s), u"db"_s));
         QCOMPARE(engine.RecordCount(), 2);

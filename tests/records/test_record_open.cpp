@@ -2,11 +2,11 @@
 #include "RecordFixtures.h"
 #include "RecordTreeIndex.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QBuffer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -130,7 +130,8 @@ private slots:
             sqlite3 *db = nullptr;
             QCOMPARE(sqlite3_open(QFile::encodeName(live).constData(), &db), SQLITE_OK);
             sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(zeroblob(100000));", nullptr, nullptr, nullptr);
-            sqlite3_exec(db, "PRAGMA cache_size=1; BEGIN; UPDATE t SET x = zeroblob(200000);", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "PRAGMA cache_size=1; BEGIN; UPDATE t SET x = zeroblob(200000);", nullptr, nullptr,
+                         nullptr);
             QVERIFY(QFile::copy(live, path));
             QVERIFY(QFile::copy(live + u"-journal"_s, path + u"-journal"_s));
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -205,7 +206,8 @@ private slots:
         QVERIFY(engine.Open(path, RecordSchema::DatabaseAlias));
         QVERIFY(RecordDatabaseUpgrade::isNeeded(engine, RecordSchema::DatabaseAlias));
         QFile::copy(path, path + u".bak"_s); // an older backup is kept too
-        const auto result = RecordDatabaseUpgrade::run(engine, RecordSchema::DatabaseAlias, path, m_dir.filePath(u"sort2"_s));
+        const auto result =
+            RecordDatabaseUpgrade::run(engine, RecordSchema::DatabaseAlias, path, m_dir.filePath(u"sort2"_s));
         QVERIFY2(result.ok, qPrintable(result.error));
         QVERIFY(!result.copied);
         QCOMPARE(result.backupPath, path + u".bak1"_s);
@@ -234,7 +236,8 @@ private slots:
         const QByteArray before = digest(path);
         RecordEngine engine;
         QVERIFY(engine.Open(path, RecordSchema::DatabaseAlias));
-        const auto result = RecordDatabaseUpgrade::run(engine, RecordSchema::DatabaseAlias, path, m_dir.filePath(sortName));
+        const auto result =
+            RecordDatabaseUpgrade::run(engine, RecordSchema::DatabaseAlias, path, m_dir.filePath(sortName));
         QVERIFY(!result.ok);
         QVERIFY(!result.error.isEmpty());
         QCOMPARE(engine.FieldName(u"科别"_s), u"科别"_s); // renames undone

@@ -14,7 +14,8 @@ QStringList dump(const RecordTreeIndex &tree, int parent = -1, int depth = 0)
     QStringList out;
     for (int child : tree.children(parent)) {
         const auto &n = tree.node(child);
-        out << QString(depth * 2, u' ') + n.text + u'(' + QString::number(n.icon) + u'/' + QString::number(n.selectedIcon) + u')';
+        out << QString(depth * 2, u' ') + n.text + u'(' + QString::number(n.icon) + u'/' +
+                   QString::number(n.selectedIcon) + u')';
         out << dump(tree, child, depth + 1);
     }
     return out;
@@ -68,11 +69,10 @@ private slots:
         QTest::addColumn<QList<TreeRow>>("rows");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("empty table") << QList<TreeRow>{} << QStringList{};
-        QTest::newRow("statistics example")
-            << QList<TreeRow>{{-1, u"2008年"_s, 4}, {0, u"3月"_s, 4}, {1, u"15—A"_s, 0},
-                              {0, u"4月"_s, 6}, {3, u"2—B"_s, 2}, {3, u"9—C"_s, 0}}
-            << QStringList{u"2008年(4/5)"_s, u"  3月(4/5)"_s, u"    15—A(0/1)"_s,
-                           u"  4月(6/7)"_s, u"    2—B(2/3)"_s, u"    9—C(0/1)"_s};
+        QTest::newRow("statistics example") << QList<TreeRow>{{-1, u"2008年"_s, 4}, {0, u"3月"_s, 4}, {1, u"15—A"_s, 0},
+                                                              {0, u"4月"_s, 6},     {3, u"2—B"_s, 2}, {3, u"9—C"_s, 0}}
+                                            << QStringList{u"2008年(4/5)"_s, u"  3月(4/5)"_s,   u"    15—A(0/1)"_s,
+                                                           u"  4月(6/7)"_s,  u"    2—B(2/3)"_s, u"    9—C(0/1)"_s};
         QTest::newRow("later year filed earlier comes after")
             << QList<TreeRow>{{-1, u"2008年"_s, 4}, {0, u"5月"_s, 4}, {1, u"1—A"_s, 0},
                               {-1, u"2007年"_s, 4}, {3, u"5月"_s, 4}, {4, u"2—B"_s, 2}}
@@ -104,8 +104,12 @@ private slots:
     {
         RecordEngine engine;
         QVERIFY(createOpen(engine));
-        for (const TreeRow &row : QList<TreeRow>{{-1, u"2008年"_s, 4}, {0, u"3月"_s, 4}, {1, u"15—A"_s, 0},
-                                                 {0, u"4月"_s, 4}, {3, u"2—B"_s, 2}, {3, u"9—C"_s, 0}})
+        for (const TreeRow &row : QList<TreeRow>{{-1, u"2008年"_s, 4},
+                                                 {0, u"3月"_s, 4},
+                                                 {1, u"15—A"_s, 0},
+                                                 {0, u"4月"_s, 4},
+                                                 {3, u"2—B"_s, 2},
+                                                 {3, u"9—C"_s, 0}})
             QVERIFY(appendTreeRow(engine, row));
         RecordTreeIndex tree = BuildRecordTree(engine);
         tree.removeRun(1, 2);
@@ -119,7 +123,8 @@ private slots:
     {
         RecordEngine engine;
         QVERIFY(createOpen(engine));
-        for (const TreeRow &row : QList<TreeRow>{{-1, u"2008年"_s, 4}, {0, u"3月"_s, 4}, {1, u"15—A"_s, 0}, {1, u"16—B"_s, 2}})
+        for (const TreeRow &row :
+             QList<TreeRow>{{-1, u"2008年"_s, 4}, {0, u"3月"_s, 4}, {1, u"15—A"_s, 0}, {1, u"16—B"_s, 2}})
             QVERIFY(appendTreeRow(engine, row));
         for (int n = 1; n <= engine.RecordCount(); ++n) {
             engine.GoTo(n);

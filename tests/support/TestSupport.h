@@ -23,8 +23,7 @@ void writeSettings(const QString &runDirectory, const QString &text);
 // The control of that name and kind, or a test failure naming what was missing.
 QObject *namedObject(const QObject *root, const QString &name);
 
-template <typename T>
-T *named(const QObject *root, const QString &name)
+template <typename T> T *named(const QObject *root, const QString &name)
 {
     QObject *o = namedObject(root, name);
     T *typed = qobject_cast<T *>(o);
