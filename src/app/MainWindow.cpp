@@ -45,8 +45,13 @@ MainWindowServices completed(MainWindowServices s)
         s.clock = std::make_shared<Clock>();
     if (s.desktopFolder.isEmpty())
         s.desktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (s.documentsFolder.isEmpty())
+    if (s.documentsFolder.isEmpty()) {
         s.documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        // A file dialog given a folder that does not exist takes its last part
+        // for a file name; start at home then.
+        if (!QFileInfo(s.documentsFolder).isDir())
+            s.documentsFolder = QDir::homePath();
+    }
     if (s.programFileName.isEmpty())
         s.programFileName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     return s;
