@@ -27,13 +27,6 @@ void Canvas::setCanvasSize(int width, int height)
     update();
 }
 
-void Canvas::clear()
-{
-    if (!m_image.isNull())
-        m_image.fill(Qt::white);
-    update();
-}
-
 void Canvas::paintEvent(QPaintEvent *)
 {
     if (m_image.isNull())

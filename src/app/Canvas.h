@@ -15,7 +15,6 @@ public:
     void setImage(const QImage &image);
     // Resizes the canvas and its picture; the picture is cleared to white.
     void setCanvasSize(int width, int height);
-    void clear();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -127,14 +127,6 @@ CaptureRegion SettingsStore::readCaptureRegion() const
     return region;
 }
 
-void SettingsStore::writeCaptureRegion(const CaptureRegion &region) const
-{
-    WriteValue(u"set"_s, u"jtqzb"_s, QString::number(region.left));
-    WriteValue(u"set"_s, u"jtqkd"_s, QString::number(region.width));
-    WriteValue(u"set"_s, u"jtqdb"_s, QString::number(region.top));
-    WriteValue(u"set"_s, u"jtqgd"_s, QString::number(region.height));
-}
-
 QStringList SettingsStore::departments() const
 {
     return ListKeys(u"sjks"_s);

@@ -45,7 +45,6 @@ public:
     // The capture region with its defaults and limits; a value the limits
     // corrected is written back at once.
     CaptureRegion readCaptureRegion() const;
-    void writeCaptureRegion(const CaptureRegion &region) const;
 
     // The referring departments: the key names of section "sjks", in file order.
     QStringList departments() const;

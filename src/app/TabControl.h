@@ -22,7 +22,6 @@ public:
     bool isPageEnabled(int index) const;
     void setPageEnabled(int index, bool enabled);
     void setHeadersVisible(bool visible);
-    QTabBar *tabBar() const { return m_bar; }
 
 signals:
     void currentChanged(int index);

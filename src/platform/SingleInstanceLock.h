@@ -19,7 +19,6 @@ public:
     // True when this process now holds the lock; false when another holds it
     // or the file cannot be created.
     bool acquire(const QString &path);
-    bool isHeld() const { return m_fd >= 0; }
 
 private:
     int m_fd = -1;
