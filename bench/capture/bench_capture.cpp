@@ -6,7 +6,9 @@
 // preview label showed and frames the source numbered but the pipeline dropped,
 // over a few seconds at 30 fps.
 #include "CaptureController.h"
-#include "Dialogs.h"
+#include "Clock.h"
+#include "FileDialogs.h"
+#include "MessageBoxes.h"
 #include "GlobalHotkey.h"
 #include "MainWindow.h"
 #include "PictureWriter.h"

@@ -1,20 +1,28 @@
 #pragma once
 
-#include "Dialogs.h"
+#include "Clock.h"
+#include "FileDialogs.h"
 #include "FindControl.h"
+#include "MessageBoxes.h"
 #include "ProcessValues.h"
+#include "RecordDatabaseSession.h"
 #include "SettingsStore.h"
 
 #include <QWidget>
 
 #include <memory>
 
-class FirstPasswordWindow;
+class CaptureController;
+class DatabaseChooser;
+class FormPage;
+class HintLine;
 class ImageViewerWindow;
-class OrganPanel;
 class LoginController;
-class RecordDatabaseController;
+class OrganPanel;
+class PageLock;
+class RecordsPage;
 class RecordTreeModel;
+class SettingsPage;
 class TabControl;
 
 // What the main window takes from its surroundings. Tests replace the dialogs,
@@ -29,9 +37,10 @@ struct MainWindowServices {
     QString programFileName;
 };
 
-// The workstation's one main window. It creates every control, runs the
-// start-up sequence, owns the process-wide values and the settings store, and
-// wires the pages' controllers together.
+// The workstation's one main window. It creates the controls and the pages,
+// hands them the shared objects (settings store, database session, seams,
+// process-wide values) and wires the few signals between them; each page
+// applies its own slice of the start-up settings and owns its handlers.
 class MainWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +49,7 @@ public:
 
     ProcessValues &values() { return m_values; }
     const SettingsStore &settings() const { return m_settings; }
+    RecordDatabaseSession &database() { return m_database; }
     MessageBoxes &messages() { return *m_services.messages; }
     FileDialogs &files() { return *m_services.files; }
     const Clock &clock() const { return *m_services.clock; }
@@ -51,9 +61,9 @@ public:
     TabControl *tabs() const { return m_tabs; }
     ImageViewerWindow *imageViewer() const { return m_imageViewer.get(); }
     OrganPanel *organPanel() const { return m_organPanel; }
-    RecordDatabaseController *recordDatabase() const { return m_recordDatabase; }
-    RecordTreeModel *recordTree() const { return m_recordTree; }
+    RecordTreeModel *recordTree() const;
     LoginController *login() const { return m_login; }
+    CaptureController *capture() const { return m_capture; }
 
 signals:
     // Once, when the window is first activated.
@@ -66,19 +76,25 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void createPages();
     void startUp();
-    void placeRegionHandles();
     void onFirstActivation();
 
     MainWindowServices m_services;
     SettingsStore m_settings;
     ProcessValues m_values;
+    RecordDatabaseSession m_database;
     TabControl *m_tabs = nullptr;
     // A window of its own, not a child: its control names repeat names of the main window.
     std::unique_ptr<ImageViewerWindow> m_imageViewer;
+    HintLine *m_hint = nullptr;
+    PageLock *m_pageLock = nullptr;
+    FormPage *m_form = nullptr;
     OrganPanel *m_organPanel = nullptr;
-    RecordTreeModel *m_recordTree = nullptr;
-    RecordDatabaseController *m_recordDatabase = nullptr;
+    RecordsPage *m_records = nullptr;
+    SettingsPage *m_settingsPage = nullptr;
+    DatabaseChooser *m_databases = nullptr;
     LoginController *m_login = nullptr;
+    CaptureController *m_capture = nullptr;
     bool m_activatedOnce = false;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SettingsStore.h"
+#include "CaptureRegion.h"
 
 #include <QPoint>
 #include <QRect>

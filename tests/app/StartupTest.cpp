@@ -1,3 +1,4 @@
+#include "CaptureController.h"
 #include "MainWindow.h"
 #include "TabControl.h"
 #include "TestSupport.h"
@@ -178,7 +179,7 @@ void StartupTest::startupState()
                                 named<QLabel>(&w, u"上标签"_s)->y(), named<QLabel>(&w, u"下标签"_s)->y()};
     QCOMPARE(handles, expected.handles);
 
-    QCOMPARE(w.values().CaptureFromVideoFrame, expected.videoFrame);
+    QCOMPARE(w.capture()->capturesFromVideoFrame(), expected.videoFrame);
     QCOMPARE(named<QRadioButton>(&w, u"视频框取图单选框"_s)->isChecked(), expected.videoFrame);
     QCOMPARE(named<QRadioButton>(&w, u"采集卡取图单选框"_s)->isChecked(), !expected.videoFrame);
     QCOMPARE(menuChecked(&w, u"采集方式右键"_s, u"通过视频框取图"_s), expected.videoFrame);
@@ -274,7 +275,7 @@ void StartupTest::unwritableRunDirectoryStillStarts()
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &none), 0);
     MainWindow &w = f.open();
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
-    QCOMPARE(w.values().CaptureRegion.left, 8);
+    QCOMPARE(w.capture()->region().left, 8);
     QCOMPARE(w.values().ReportTitle, u"某医院"_s);
     QCOMPARE(TestSupport::readFile(QDir(f.runDir.path()).filePath(u"set.dll"_s)), before);
 }

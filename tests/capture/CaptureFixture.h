@@ -1,8 +1,9 @@
 #pragma once
 
 #include "CaptureController.h"
-#include "Dialogs.h"
+#include "Clock.h"
 #include "MainWindow.h"
+#include "RecordingMessageBoxes.h"
 #include "TabControl.h"
 #include "TestSupport.h"
 
@@ -11,22 +12,6 @@
 #include <QTemporaryDir>
 
 #include <memory>
-
-// Records message boxes instead of showing them.
-class RecordingMessages : public MessageBoxes {
-public:
-    struct Shown {
-        QString title;
-        QString text;
-        Icon icon;
-    };
-    void notify(QWidget *, const QString &title, const QString &text, Icon icon) override
-    {
-        shown.append({title, text, icon});
-    }
-    bool ask(QWidget *, const QString &, const QString &) override { return true; }
-    QList<Shown> shown;
-};
 
 class FixedClock : public Clock {
 public:
@@ -88,7 +73,7 @@ public:
 
     QTemporaryDir run;
     QTemporaryDir desktop;
-    std::shared_ptr<RecordingMessages> messages = std::make_shared<RecordingMessages>();
+    std::shared_ptr<RecordingMessageBoxes> messages = std::make_shared<RecordingMessageBoxes>();
     std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>();
     std::unique_ptr<MainWindow> window;
     CaptureController *controller = nullptr;

@@ -1,0 +1,136 @@
+#include "DatabaseChooser.h"
+
+#include "FileDialogs.h"
+#include "MessageBoxes.h"
+#include "FindControl.h"
+#include "PageLock.h"
+#include "ProcessValues.h"
+#include "RecordDatabaseSession.h"
+#include "RecordEngine.h"
+#include "RecordTreeSink.h"
+#include "SettingsStore.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const auto Filter = u"数据库文件（*.edb）(*.edb)"_s;
+
+} // namespace
+
+DatabaseChooser::DatabaseChooser(const Services &services, QObject *parent)
+    : QObject(parent), m_s(services)
+{
+    connect(control<QPushButton>(u"新建数据库按钮"_s), &QPushButton::clicked, this,
+            &DatabaseChooser::onNewDatabase);
+    connect(control<QPushButton>(u"浏览数据库按钮"_s), &QPushButton::clicked, this,
+            &DatabaseChooser::onBrowseDatabase);
+}
+
+template <typename T> T *DatabaseChooser::control(const QString &name) const
+{
+    return findControl<T>(m_s.window, name);
+}
+
+void DatabaseChooser::closeDatabase()
+{
+    m_s.session->close();
+    m_s.values->LoggedIn = false;
+    m_s.tree->clearTree();
+}
+
+bool DatabaseChooser::OpenRecordDatabase(const QString &path)
+{
+    closeDatabase();
+    const RecordDatabaseSession::OpenResult opened = m_s.session->open(path);
+    if (opened == RecordDatabaseSession::OpenResult::Failed)
+        return false;
+
+    if (opened == RecordDatabaseSession::OpenResult::NeedsUpgrade) {
+        if (!m_s.messages->ask(m_s.window, u"提示："_s,
+                               u"当前数据库需要升级以适应新版软件，升级过程可能要几分钟至十几分钟，请问是否升级？"_s))
+            return true; // stays open and unused; the pages stay locked
+        if (!upgrade())
+            return true;
+    }
+
+    m_s.values->LoggedIn = true;
+    m_s.session->makeCurrent();
+    BuildRecordTree();
+
+    control<QLineEdit>(u"登陆码编辑框"_s)->clear();
+    m_s.pages->setDatabaseControlsVisible(false);
+    m_s.pages->unlock();
+    return true;
+}
+
+bool DatabaseChooser::upgrade()
+{
+    auto *label = control<QLabel>(u"升级数据库标签"_s);
+    auto *icon = control<QLabel>(u"升级提醒图片框"_s);
+    label->show();
+    icon->show();
+    label->repaint();
+    icon->repaint();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool upgraded = m_s.session->upgrade(m_s.values->SortDatabasePath);
+    QApplication::restoreOverrideCursor();
+    label->hide();
+    icon->hide();
+    if (!upgraded) {
+        // Nothing was changed; the user stays on the login page with the old file.
+        m_s.messages->notify(m_s.window, u"提示"_s, u"数据库升级失败，原数据库没有改动。"_s,
+                             MessageBoxes::Icon::Information);
+        return false;
+    }
+    return true;
+}
+
+void DatabaseChooser::BuildRecordTree()
+{
+    m_s.tree->replaceTree(m_s.session->buildTree());
+}
+
+void DatabaseChooser::onNewDatabase()
+{
+    auto *tree = control<QTreeView>(u"树型框1"_s);
+    tree->hide();
+    const QString chosen = m_s.files->saveFile(m_s.window, u"新建数据库"_s, m_s.documentsFolder, Filter);
+    const QString path = chosen.isEmpty() ? QString() : RecordEngine::withExtension(chosen);
+    // The dialog asked about replacing the name as typed; with ".edb" added it
+    // may name an existing database, whose records Create would throw away.
+    const bool confirmed =
+        !path.isEmpty() && (path == chosen || !QFileInfo::exists(path) ||
+                            m_s.messages->ask(m_s.window, u"询问"_s,
+                                              u"数据库文件“"_s + QFileInfo(path).fileName() +
+                                                  u"”已经存在，新建将清除其中的全部记录，请问是否替换？"_s));
+    if (confirmed) {
+        closeDatabase();
+        if (m_s.session->create(path)) {
+            m_s.settings->write(SettingKeys::DatabasePath, path);
+            control<QLineEdit>(u"数据库编辑框"_s)->setText(path);
+            emit databaseCreated();
+        } else {
+            // Remembering a path with no database behind it would only fail the next login.
+            m_s.messages->notify(m_s.window, u"提示"_s, u"数据库创建失败，请换一个位置或名称再试。"_s,
+                                 MessageBoxes::Icon::Information);
+        }
+    }
+    tree->show();
+}
+
+void DatabaseChooser::onBrowseDatabase()
+{
+    const QString chosen = m_s.files->openFile(m_s.window, u"打开数据库"_s, m_s.documentsFolder, Filter);
+    if (chosen.isEmpty())
+        return;
+    m_s.settings->write(SettingKeys::DatabasePath, chosen);
+    control<QLineEdit>(u"数据库编辑框"_s)->setText(chosen);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class FileDialogs;
+class MessageBoxes;
+class PageLock;
+class RecordDatabaseSession;
+class RecordTreeSink;
+class SettingsStore;
+class QWidget;
+struct ProcessValues;
+
+// The login page's database side: opening the record database under
+// "超声库" (upgrading an older layout first), filling the record tree, and the
+// 新建 and 浏览 buttons. The session it opens into belongs to the main window.
+class DatabaseChooser final : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        QWidget *window = nullptr; // the main window: controls are found under it
+        ProcessValues *values = nullptr;
+        const SettingsStore *settings = nullptr;
+        MessageBoxes *messages = nullptr;
+        FileDialogs *files = nullptr;
+        QString documentsFolder;
+        RecordDatabaseSession *session = nullptr;
+        RecordTreeSink *tree = nullptr;
+        PageLock *pages = nullptr;
+    };
+
+    explicit DatabaseChooser(const Services &services, QObject *parent = nullptr);
+
+    // False when the file could not be opened; the caller reports it.
+    bool OpenRecordDatabase(const QString &path);
+    void BuildRecordTree();
+
+signals:
+    // A new database was created by 新建; the login side may offer a password.
+    void databaseCreated();
+
+private:
+    void onNewDatabase();
+    void onBrowseDatabase();
+    void closeDatabase();
+    bool upgrade();
+    template <typename T> T *control(const QString &name) const;
+
+    Services m_s;
+};

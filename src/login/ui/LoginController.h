@@ -1,0 +1,66 @@
+#pragma once
+
+#include "FirstPasswordWindow.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class DatabaseChooser;
+class MessageBoxes;
+class PageLock;
+class PasswordVerifier;
+class SettingsStore;
+class QLineEdit;
+class QWidget;
+struct ProcessValues;
+struct StartupSettings;
+
+// The shared login password: the login page (box, button, Enter), locking
+// the pages when the login page is shown again, the password change on the
+// settings page and the first-run password window. The password is stored as
+// a salted hash; see Password.
+class LoginController final : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        QWidget *window = nullptr;
+        ProcessValues *values = nullptr;
+        const SettingsStore *settings = nullptr;
+        MessageBoxes *messages = nullptr;
+        DatabaseChooser *databases = nullptr;
+        PageLock *pages = nullptr;
+    };
+
+    explicit LoginController(const Services &services, QObject *parent = nullptr);
+    ~LoginController() override;
+
+    // The login box and the database box as the settings file leaves them.
+    void applyStartupSettings(const StartupSettings &settings);
+
+    // Waits until the keystroke checks in hand have answered (tests).
+    void waitForChecks();
+    // The first-run window while it is open (tests drive it), else null.
+    FirstPasswordWindow *firstPasswordWindow() const { return m_firstWindow; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void onLoginClicked();
+    void onLoginTextChanged(const QString &text);
+    void onTypedVerified(const QString &typed, bool matches);
+    void onPageChanged(int index);
+    void onChangePassword();
+    void openFirstPasswordWindow();
+    void onFirstPasswordConfirmed();
+    void unlock();
+    QString storedPassword() const;
+    // False when the password could not be hashed; nothing is stored then.
+    bool storePassword(const QString &password) const;
+
+    Services m_s;
+    QLineEdit *m_loginBox = nullptr;
+    PasswordVerifier *m_verifier = nullptr;
+    QPointer<FirstPasswordWindow> m_firstWindow;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "RecordEngine.h"
+#include "RecordTreeIndex.h"
+
+#include <QString>
+
+// The record database the workstation works on: the engine and which file is
+// open under "超声库". The main window owns it; the login page opens and
+// creates databases through it, and every page that reads or files records
+// uses its engine.
+class RecordDatabaseSession {
+public:
+    enum class OpenResult { Failed, NeedsUpgrade, Ready };
+
+    RecordDatabaseSession() = default;
+    ~RecordDatabaseSession();
+    RecordDatabaseSession(const RecordDatabaseSession &) = delete;
+    RecordDatabaseSession &operator=(const RecordDatabaseSession &) = delete;
+
+    RecordEngine &engine() { return m_engine; }
+    // The path last opened or created, as given.
+    const QString &path() const { return m_path; }
+
+    // Closes what is open and opens `path` for this process alone. A database
+    // of an older layout stays open, unused, until it is upgraded.
+    OpenResult open(const QString &path);
+    // Rewrites the open database in the current layout through a scratch file;
+    // false leaves the file as it was.
+    bool upgrade(const QString &scratchPath);
+    // Makes the open database the one the engine's unnamed calls use.
+    void makeCurrent();
+    // Closes what is open and creates an empty database at `path`.
+    bool create(const QString &path);
+    void close();
+
+    RecordTreeIndex buildTree();
+
+private:
+    RecordEngine m_engine;
+    QString m_path;
+};

@@ -1,0 +1,157 @@
+#include "SettingsStore.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Decimal text to integer the way the old reader did: leading digits count,
+// anything unreadable is 0.
+int toInt(const QString &text)
+{
+    const QString t = text.trimmed();
+    qsizetype end = 0;
+    if (end < t.size() && (t.at(end) == u'-' || t.at(end) == u'+'))
+        ++end;
+    while (end < t.size() && t.at(end).isDigit() && t.at(end).unicode() < 128)
+        ++end;
+    bool ok = false;
+    const qlonglong v = t.left(end).toLongLong(&ok);
+    if (!ok)
+        return 0;
+    return static_cast<int>(std::clamp<qlonglong>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(const QString &runDirectory) : m_profile(QDir(runDirectory).filePath(u"set.dll"_s))
+{}
+
+QString SettingsStore::ReadValue(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    return m_profile.readValue(section, key, defaultValue);
+}
+
+void SettingsStore::WriteValue(const QString &section, const QString &key, const QString &value) const
+{
+    m_profile.writeValue(section, key, value);
+}
+
+void SettingsStore::DeleteKey(const QString &section, const QString &key) const
+{
+    m_profile.deleteKey(section, key);
+}
+
+QStringList SettingsStore::ListKeys(const QString &section) const
+{
+    return m_profile.listKeys(section);
+}
+
+QStringList SettingsStore::splitList(const QString &stored)
+{
+    QStringList names = stored.split(QChar(ListSeparator));
+    // The separator ends each name, so the piece after the last one is no name.
+    if (!names.isEmpty() && names.constLast().isEmpty())
+        names.removeLast();
+    return names;
+}
+
+QString SettingsStore::joinList(const QStringList &names)
+{
+    QString text;
+    for (const QString &n : names)
+        text += n + QChar(ListSeparator);
+    return text;
+}
+
+QStringList SettingsStore::ReadList(const QString &section, const QString &key) const
+{
+    return splitList(ReadValue(section, key));
+}
+
+QString SettingsStore::AppendToList(const QString &section, const QString &key, const QString &name) const
+{
+    return AppendToList(section, key, ReadValue(section, key), name);
+}
+
+QString SettingsStore::AppendToList(const QString &section, const QString &key, const QString &current,
+                                    const QString &name) const
+{
+    const QString text = current + name + QChar(ListSeparator);
+    WriteValue(section, key, text);
+    return text;
+}
+
+QString SettingsStore::RemoveFromList(const QString &section, const QString &key, const QString &current,
+                                      const QString &name) const
+{
+    QStringList names = splitList(current);
+    const qsizetype at = names.lastIndexOf(name);
+    if (at >= 0)
+        names.removeAt(at);
+    const QString text = joinList(names);
+    WriteValue(section, key, text);
+    return text;
+}
+
+QString SettingsStore::read(const SettingKey &key) const
+{
+    return ReadValue(QString::fromUtf16(key.section), QString::fromUtf16(key.key), QString::fromUtf16(key.defaultText));
+}
+
+void SettingsStore::write(const SettingKey &key, const QString &value) const
+{
+    WriteValue(QString::fromUtf16(key.section), QString::fromUtf16(key.key), value);
+}
+
+int SettingsStore::readNumber(const SettingKey &key) const
+{
+    bool ok = false;
+    const int v = read(key).trimmed().toInt(&ok);
+    if (ok && v >= key.minimum && v <= key.maximum)
+        return v;
+    return QString::fromUtf16(key.defaultText).toInt();
+}
+
+int SettingsStore::readLimitedNumber(const SettingKey &key) const
+{
+    const int v = toInt(read(key));
+    const int limited = std::clamp(v, key.minimum, key.maximum);
+    if (limited != v)
+        write(key, QString::number(limited));
+    return limited;
+}
+
+QStringList SettingsStore::ReadList(const SettingKey &key) const
+{
+    return splitList(read(key));
+}
+
+QString SettingsStore::AppendToList(const SettingKey &key, const QString &current, const QString &name) const
+{
+    return AppendToList(QString::fromUtf16(key.section), QString::fromUtf16(key.key), current, name);
+}
+
+QString SettingsStore::RemoveFromList(const SettingKey &key, const QString &current, const QString &name) const
+{
+    return RemoveFromList(QString::fromUtf16(key.section), QString::fromUtf16(key.key), current, name);
+}
+
+CaptureRegion SettingsStore::readCaptureRegion() const
+{
+    CaptureRegion region;
+    region.left = readLimitedNumber(SettingKeys::CaptureLeft);
+    region.width = readLimitedNumber(SettingKeys::CaptureWidth);
+    region.top = readLimitedNumber(SettingKeys::CaptureTop);
+    region.height = readLimitedNumber(SettingKeys::CaptureHeight);
+    return region;
+}
+
+QStringList SettingsStore::departments() const
+{
+    return ListKeys(QString::fromUtf16(SettingKeys::DepartmentsSection));
+}

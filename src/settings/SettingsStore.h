@@ -1,0 +1,60 @@
+#pragma once
+
+#include "CaptureRegion.h"
+#include "IniProfile.h"
+#include "SettingKeys.h"
+
+#include <QString>
+#include <QStringList>
+
+// Keyed access to the settings file "set.dll" in the run directory. Nothing is
+// cached: every read goes to the file and every write happens at once.
+class SettingsStore {
+public:
+    // Separator that ends every name of a stored name list.
+    static constexpr char16_t ListSeparator = u'§';
+
+    explicit SettingsStore(const QString &runDirectory);
+
+    QString filePath() const { return m_profile.path(); }
+
+    QString ReadValue(const QString &section, const QString &key, const QString &defaultValue = {}) const;
+    void WriteValue(const QString &section, const QString &key, const QString &value) const;
+    void DeleteKey(const QString &section, const QString &key) const;
+    QStringList ListKeys(const QString &section) const;
+
+    // Typed access through the table of keys.
+    QString read(const SettingKey &key) const;
+    void write(const SettingKey &key, const QString &value) const;
+    // A whole number within the key's limits; unreadable text or a number
+    // outside them gives the key's default.
+    int readNumber(const SettingKey &key) const;
+    // A number read leniently (leading digits count, anything else is 0) and
+    // moved into the key's limits; a corrected value is written back at once.
+    int readLimitedNumber(const SettingKey &key) const;
+
+    // Name lists: every name followed by "§".
+    static QStringList splitList(const QString &stored);
+    static QString joinList(const QStringList &names);
+    QStringList ReadList(const QString &section, const QString &key) const;
+    QStringList ReadList(const SettingKey &key) const;
+    // Appends to the list as it stands in the file now; returns the new stored text.
+    QString AppendToList(const QString &section, const QString &key, const QString &name) const;
+    // Appends to a list the caller holds (the examining doctors); returns the new stored text.
+    QString AppendToList(const QString &section, const QString &key, const QString &current, const QString &name) const;
+    QString AppendToList(const SettingKey &key, const QString &current, const QString &name) const;
+    // Removes the last occurrence of the name; returns the new stored text.
+    QString RemoveFromList(const QString &section, const QString &key, const QString &current,
+                           const QString &name) const;
+    QString RemoveFromList(const SettingKey &key, const QString &current, const QString &name) const;
+
+    // The capture region with its defaults and limits; a value the limits
+    // corrected is written back at once.
+    CaptureRegion readCaptureRegion() const;
+
+    // The referring departments: the key names of section "sjks", in file order.
+    QStringList departments() const;
+
+private:
+    IniProfile m_profile;
+};
