@@ -8,9 +8,9 @@
 #include "CaptureController.h"
 #include "Clock.h"
 #include "FileDialogs.h"
-#include "MessageBoxes.h"
 #include "GlobalHotkey.h"
 #include "MainWindow.h"
+#include "MessageBoxes.h"
 #include "PictureWriter.h"
 #include "TabControl.h"
 

@@ -2,7 +2,8 @@
 
 #include <QLabel>
 
-HintLine::HintLine(QLabel *label, QObject *parent) : QObject(parent), m_label(label) {}
+HintLine::HintLine(QLabel *label, QObject *parent) : QObject(parent), m_label(label)
+{}
 
 void HintLine::show(const QString &text)
 {

@@ -6,11 +6,11 @@
 #include "CaptureRegionEditor.h"
 #include "Clock.h"
 #include "FileDialogs.h"
-#include "MessageBoxes.h"
 #include "FindControl.h"
 #include "GlobalHotkey.h"
 #include "GrabCrop.h"
 #include "HintLine.h"
+#include "MessageBoxes.h"
 #include "PictureFiles.h"
 #include "PictureFit.h"
 #include "PictureWriter.h"
@@ -256,8 +256,8 @@ QImage CaptureController::GrabImage()
     if (!m_videoRunning)
         return QImage();
     auto *video = control<QLabel>(u"视频标签"_s);
-    QImage frame = m_fromVideoFrame ? video->grab(QRect(QPoint(0, 0), video->size())).toImage()
-                                                           : m_source.latestFrame();
+    QImage frame =
+        m_fromVideoFrame ? video->grab(QRect(QPoint(0, 0), video->size())).toImage() : m_source.latestFrame();
     if (frame.isNull())
         frame = QImage(m_context.values->TempImageBmpPath); // whatever the scratch file holds
     frame.setDevicePixelRatio(1); // the screen copy of a scaled display is counted in its own pixels
@@ -301,8 +301,7 @@ void CaptureController::onFrame()
 void CaptureController::onHotkey(int id)
 {
     auto *tabs = control<TabControl>(u"高级选择夹1"_s);
-    if (m_hotkeyBusy || id != m_hotkeyId || !m_videoRunning ||
-        !tabs->isPageEnabled(kDiagnosisPage))
+    if (m_hotkeyBusy || id != m_hotkeyId || !m_videoRunning || !tabs->isPageEnabled(kDiagnosisPage))
         return;
     if (tabs->currentIndex() != kDiagnosisPage) {
         // Let the diagnosis page draw before the grab; presses meanwhile are dropped.

@@ -1,9 +1,9 @@
 #include "CaptureRegionEditor.h"
 
 #include "CanvasSizing.h"
-#include "MessageBoxes.h"
 #include "FindControl.h"
 #include "HintLine.h"
+#include "MessageBoxes.h"
 #include "SettingsStore.h"
 
 #include <QLabel>
@@ -88,7 +88,8 @@ void CaptureRegionEditor::toggleSettingMode()
             bar->show();
             bar->raise();
         }
-        m_context.hint->show(u"拖动蓝条可设置采集区域（即4根蓝条包围的区域），设置完毕点击<确认设置>按钮将蓝条隐藏。"_s);
+        m_context.hint->show(
+            u"拖动蓝条可设置采集区域（即4根蓝条包围的区域），设置完毕点击<确认设置>按钮将蓝条隐藏。"_s);
         return;
     }
     m_setting = false;

@@ -9,7 +9,8 @@
 
 using namespace Qt::StringLiterals;
 
-FormPage::FormPage(QWidget *window, QObject *parent) : QObject(parent), m_window(window) {}
+FormPage::FormPage(QWidget *window, QObject *parent) : QObject(parent), m_window(window)
+{}
 
 void FormPage::applyStartupSettings(const StartupSettings &settings)
 {

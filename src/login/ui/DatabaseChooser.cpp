@@ -1,8 +1,8 @@
 #include "DatabaseChooser.h"
 
 #include "FileDialogs.h"
-#include "MessageBoxes.h"
 #include "FindControl.h"
+#include "MessageBoxes.h"
 #include "PageLock.h"
 #include "ProcessValues.h"
 #include "RecordDatabaseSession.h"
@@ -25,13 +25,10 @@ const auto Filter = u"数据库文件（*.edb）(*.edb)"_s;
 
 } // namespace
 
-DatabaseChooser::DatabaseChooser(const Services &services, QObject *parent)
-    : QObject(parent), m_s(services)
+DatabaseChooser::DatabaseChooser(const Services &services, QObject *parent) : QObject(parent), m_s(services)
 {
-    connect(control<QPushButton>(u"新建数据库按钮"_s), &QPushButton::clicked, this,
-            &DatabaseChooser::onNewDatabase);
-    connect(control<QPushButton>(u"浏览数据库按钮"_s), &QPushButton::clicked, this,
-            &DatabaseChooser::onBrowseDatabase);
+    connect(control<QPushButton>(u"新建数据库按钮"_s), &QPushButton::clicked, this, &DatabaseChooser::onNewDatabase);
+    connect(control<QPushButton>(u"浏览数据库按钮"_s), &QPushButton::clicked, this, &DatabaseChooser::onBrowseDatabase);
 }
 
 template <typename T> T *DatabaseChooser::control(const QString &name) const

@@ -1,9 +1,9 @@
 #include "LoginController.h"
 
-#include "MessageBoxes.h"
 #include "DatabaseChooser.h"
 #include "FindControl.h"
 #include "FirstPasswordWindow.h"
+#include "MessageBoxes.h"
 #include "PageLock.h"
 #include "Password.h"
 #include "PasswordVerifier.h"

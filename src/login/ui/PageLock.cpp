@@ -13,8 +13,7 @@ constexpr int DiagnosisPage = 1;
 
 } // namespace
 
-PageLock::PageLock(QWidget *window, TabControl *tabs, QObject *parent)
-    : QObject(parent), m_window(window), m_tabs(tabs)
+PageLock::PageLock(QWidget *window, TabControl *tabs, QObject *parent) : QObject(parent), m_window(window), m_tabs(tabs)
 {}
 
 void PageLock::unlock()

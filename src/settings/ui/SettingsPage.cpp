@@ -9,7 +9,8 @@
 
 using namespace Qt::StringLiterals;
 
-SettingsPage::SettingsPage(QWidget *window, QObject *parent) : QObject(parent), m_window(window) {}
+SettingsPage::SettingsPage(QWidget *window, QObject *parent) : QObject(parent), m_window(window)
+{}
 
 void SettingsPage::applyStartupSettings(const StartupSettings &settings)
 {
