@@ -5,7 +5,8 @@
 
 // GBK (code page 936) conversion and byte measure. Texts live as QString inside
 // the program; wherever a length, a width or a limit is counted in bytes, or a
-// file written by the Windows system is read, GBK is the measure.
+// settings file that clinics carry over from their earlier workstations is
+// read, GBK is the measure.
 namespace Gbk {
 
 // Characters GBK cannot hold become '?'.

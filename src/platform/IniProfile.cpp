@@ -65,7 +65,8 @@ QList<Line> readLines(const QString &path)
         return lines;
     const QByteArray bytes = file.read(MaxFileBytes);
     QString text = Gbk::decode(bytes);
-    // NUL bytes of a binary file would end names early in the old API; treat them as line ends.
+    // A NUL byte in a damaged file ends a name early everywhere else it is
+    // read; treating it as a line end keeps the lines around it.
     text.replace(QChar(u'\0'), u'\n');
     const QStringList raw = text.split(u'\n');
     lines.reserve(raw.size());

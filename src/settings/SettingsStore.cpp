@@ -9,8 +9,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Decimal text to integer the way the old reader did: leading digits count,
-// anything unreadable is 0.
+// Decimal text to integer, leniently, as settings files in use hold them:
+// leading digits count ("300px" is 300), anything unreadable is 0.
 int toInt(const QString &text)
 {
     const QString t = text.trimmed();

@@ -79,7 +79,7 @@ void IniProfileTest::writeKeepsOtherLinesAndOrder()
     QVERIFY(ini.writeValue(u"sjks"_s, u"外科"_s, QString()));
 
     // New keys go after the last entry of their section, new sections at the end;
-    // the file stays GBK with "\r\n" so the Windows system reads it too.
+    // the file stays GBK with "\r\n" so older workstations sharing it read it too.
     const QString expected = u"[set]\r\nztdx=14\r\n; a note\r\nbgdbt=标题\r\nrjbt=新名称\r\n[sjks]\r\n内科=王§\r\n"
                              u"外科=\r\n[sjk]\r\nsjkdz=/home/医生/超声.edb\r\n"_s;
     QCOMPARE(readFile(path()), TestSupport::toGbk(expected));

@@ -17,7 +17,7 @@ QByteArray readFile(const QString &path);
 // GBK bytes of a text, converted with iconv directly (not through the code under test).
 QByteArray toGbk(const QString &text);
 
-// A "set.dll" with GBK text, written as the Windows system wrote it ("\r\n").
+// A "set.dll" with GBK text, with "\r\n" line ends, as settings files in use hold them.
 void writeSettings(const QString &runDirectory, const QString &text);
 
 // The control of that name and kind, or a test failure naming what was missing.

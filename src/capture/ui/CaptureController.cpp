@@ -211,8 +211,8 @@ void CaptureController::showStopped()
 
 void CaptureController::MeasureDevicePicture()
 {
-    // The current frame goes through the scratch bitmap as the driver's
-    // "save frame" did; without a frame the file keeps what it held.
+    // The current frame goes through the scratch bitmap, which later grabs fall
+    // back on; without a frame the file keeps what it held.
     const QString path = m_context.values->TempImageBmpPath;
     m_source.saveFrame(path);
     const QSize size = QImageReader(path).size();
