@@ -89,21 +89,27 @@ RecordTreeModel *MainWindow::recordTree() const
 
 void MainWindow::createPages()
 {
-    MessageBoxes *messages = m_services.messages.get();
     m_hint = new HintLine(control<QLabel>(u"提示透明标签"_s), this);
+    const PageContext context{this,
+                              &m_values,
+                              &m_settings,
+                              &m_database,
+                              m_services.messages.get(),
+                              m_services.files.get(),
+                              m_services.clock.get(),
+                              m_hint,
+                              m_services.desktopFolder,
+                              m_services.documentsFolder};
     m_pageLock = new PageLock(this, m_tabs, this);
     m_form = new FormPage(this, this);
     m_organPanel = new OrganPanel(this);
     m_records = new RecordsPage(this, this);
     m_settingsPage = new SettingsPage(this, this);
-    m_databases = new DatabaseChooser({this, &m_values, &m_settings, messages, m_services.files.get(),
-                                       m_services.documentsFolder, &m_database, m_records->tree(), m_pageLock},
-                                      this);
-    m_login = new LoginController({this, &m_values, &m_settings, messages, m_databases, m_pageLock}, this);
+    m_databases = new DatabaseChooser(context, m_records->tree(), m_pageLock, this);
+    m_login = new LoginController(context, m_databases, m_pageLock, this);
 
     // The video group and the F4 key; the preview starts at the first activation.
-    m_capture = new CaptureController(
-        {this, &m_values, &m_settings, messages, m_services.clock.get(), m_hint, m_services.desktopFolder}, this);
+    m_capture = new CaptureController(context, this);
     connect(this, &MainWindow::firstActivated, m_capture, &CaptureController::onFirstActivated);
     connect(this, &MainWindow::closeRequested, m_capture, &CaptureController::onCloseRequested);
 }

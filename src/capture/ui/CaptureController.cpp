@@ -52,7 +52,7 @@ template <typename T> T *CaptureController::control(const QString &name) const
     return findControl<T>(m_context.window, name);
 }
 
-CaptureController::CaptureController(const CaptureContext &context, QObject *parent)
+CaptureController::CaptureController(const PageContext &context, QObject *parent)
     : QObject(parent), m_context(context), m_writer(new PictureWriter(this)),
       m_hotkey(new GlobalHotkey(kF4Keysym, Qt::Key_F4, context.window, kCaptureHotkeyId)),
       m_regionEditor(new CaptureRegionEditor(

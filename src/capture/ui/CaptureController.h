@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CaptureContext.h"
 #include "CaptureRegion.h"
+#include "PageContext.h"
 #include "VideoDevice.h"
 #include "VideoSource.h"
 
@@ -27,7 +27,7 @@ struct StartupSettings;
 class CaptureController : public QObject {
     Q_OBJECT
 public:
-    explicit CaptureController(const CaptureContext &context, QObject *parent = nullptr);
+    explicit CaptureController(const PageContext &context, QObject *parent = nullptr);
     ~CaptureController() override;
 
     // The capture region and mode as the settings file leaves them.
@@ -92,7 +92,7 @@ private:
     void onHotkey(int id);
     template <typename T> T *control(const QString &name) const;
 
-    CaptureContext m_context;
+    PageContext m_context;
     VideoSource m_source;
     PictureWriter *m_writer;
     GlobalHotkey *m_hotkey;

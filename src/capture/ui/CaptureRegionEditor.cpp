@@ -24,7 +24,7 @@ bool isHorizontal(Bar bar)
 
 } // namespace
 
-CaptureRegionEditor::CaptureRegionEditor(const CaptureContext &context, CaptureRegion *region,
+CaptureRegionEditor::CaptureRegionEditor(const PageContext &context, CaptureRegion *region,
                                          std::function<bool()> videoRunning, QObject *parent)
     : QObject(parent), m_context(context), m_region(region), m_videoRunning(std::move(videoRunning)),
       m_button(findControl<QPushButton>(context.window, u"采集区域按钮"_s))

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CaptureContext.h"
 #include "CaptureGeometry.h"
+#include "PageContext.h"
 
 #include <QLabel>
 #include <QObject>
@@ -20,7 +20,7 @@ class CaptureRegionEditor : public QObject {
     Q_OBJECT
 public:
     // `region` belongs to the capture controller; the editor moves its edges.
-    CaptureRegionEditor(const CaptureContext &context, CaptureRegion *region, std::function<bool()> videoRunning,
+    CaptureRegionEditor(const PageContext &context, CaptureRegion *region, std::function<bool()> videoRunning,
                         QObject *parent = nullptr);
     ~CaptureRegionEditor() override;
 
@@ -43,7 +43,7 @@ private:
     QLabel *barLabel(CaptureGeometry::Bar bar) const;
     int axisOf(CaptureGeometry::Bar bar, QPoint globalPos) const;
 
-    CaptureContext m_context;
+    PageContext m_context;
     CaptureRegion *m_region;
     std::function<bool()> m_videoRunning;
     QPushButton *m_button;

@@ -25,7 +25,8 @@ const auto Filter = u"数据库文件（*.edb）(*.edb)"_s;
 
 } // namespace
 
-DatabaseChooser::DatabaseChooser(const Services &services, QObject *parent) : QObject(parent), m_s(services)
+DatabaseChooser::DatabaseChooser(const PageContext &context, RecordTreeSink *tree, PageLock *pages, QObject *parent)
+    : QObject(parent), m_s(context), m_tree(tree), m_pages(pages)
 {
     connect(control<QPushButton>(u"新建数据库按钮"_s), &QPushButton::clicked, this, &DatabaseChooser::onNewDatabase);
     connect(control<QPushButton>(u"浏览数据库按钮"_s), &QPushButton::clicked, this, &DatabaseChooser::onBrowseDatabase);
@@ -38,15 +39,15 @@ template <typename T> T *DatabaseChooser::control(const QString &name) const
 
 void DatabaseChooser::closeDatabase()
 {
-    m_s.session->close();
+    m_s.database->close();
     m_s.values->LoggedIn = false;
-    m_s.tree->clearTree();
+    m_tree->clearTree();
 }
 
 bool DatabaseChooser::OpenRecordDatabase(const QString &path)
 {
     closeDatabase();
-    const RecordDatabaseSession::OpenResult opened = m_s.session->open(path);
+    const RecordDatabaseSession::OpenResult opened = m_s.database->open(path);
     if (opened == RecordDatabaseSession::OpenResult::Failed)
         return false;
 
@@ -59,12 +60,12 @@ bool DatabaseChooser::OpenRecordDatabase(const QString &path)
     }
 
     m_s.values->LoggedIn = true;
-    m_s.session->makeCurrent();
+    m_s.database->makeCurrent();
     BuildRecordTree();
 
     control<QLineEdit>(u"登陆码编辑框"_s)->clear();
-    m_s.pages->setDatabaseControlsVisible(false);
-    m_s.pages->unlock();
+    m_pages->setDatabaseControlsVisible(false);
+    m_pages->unlock();
     return true;
 }
 
@@ -77,7 +78,7 @@ bool DatabaseChooser::upgrade()
     label->repaint();
     icon->repaint();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool upgraded = m_s.session->upgrade(m_s.values->SortDatabasePath);
+    const bool upgraded = m_s.database->upgrade(m_s.values->SortDatabasePath);
     QApplication::restoreOverrideCursor();
     label->hide();
     icon->hide();
@@ -92,7 +93,7 @@ bool DatabaseChooser::upgrade()
 
 void DatabaseChooser::BuildRecordTree()
 {
-    m_s.tree->replaceTree(m_s.session->buildTree());
+    m_tree->replaceTree(m_s.database->buildTree());
 }
 
 void DatabaseChooser::onNewDatabase()
@@ -110,7 +111,7 @@ void DatabaseChooser::onNewDatabase()
                                                   u"”已经存在，新建将清除其中的全部记录，请问是否替换？"_s));
     if (confirmed) {
         closeDatabase();
-        if (m_s.session->create(path)) {
+        if (m_s.database->create(path)) {
             m_s.settings->write(SettingKeys::DatabasePath, path);
             control<QLineEdit>(u"数据库编辑框"_s)->setText(path);
             emit databaseCreated();

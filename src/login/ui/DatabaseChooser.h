@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PageContext.h"
+
 #include <QObject>
 #include <QString>
 
@@ -18,19 +20,7 @@ struct ProcessValues;
 class DatabaseChooser final : public QObject {
     Q_OBJECT
 public:
-    struct Services {
-        QWidget *window = nullptr; // the main window: controls are found under it
-        ProcessValues *values = nullptr;
-        const SettingsStore *settings = nullptr;
-        MessageBoxes *messages = nullptr;
-        FileDialogs *files = nullptr;
-        QString documentsFolder;
-        RecordDatabaseSession *session = nullptr;
-        RecordTreeSink *tree = nullptr;
-        PageLock *pages = nullptr;
-    };
-
-    explicit DatabaseChooser(const Services &services, QObject *parent = nullptr);
+    DatabaseChooser(const PageContext &context, RecordTreeSink *tree, PageLock *pages, QObject *parent = nullptr);
 
     // False when the file could not be opened; the caller reports it.
     bool OpenRecordDatabase(const QString &path);
@@ -47,5 +37,7 @@ private:
     bool upgrade();
     template <typename T> T *control(const QString &name) const;
 
-    Services m_s;
+    PageContext m_s;
+    RecordTreeSink *m_tree;
+    PageLock *m_pages;
 };

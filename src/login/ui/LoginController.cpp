@@ -47,8 +47,9 @@ bool isLeftPress(const QEvent *event)
 
 } // namespace
 
-LoginController::LoginController(const Services &services, QObject *parent)
-    : QObject(parent), m_s(services), m_verifier(new PasswordVerifier(this))
+LoginController::LoginController(const PageContext &context, DatabaseChooser *databases, PageLock *pages,
+                                 QObject *parent)
+    : QObject(parent), m_s(context), m_databases(databases), m_pages(pages), m_verifier(new PasswordVerifier(this))
 {
     m_loginBox = findControl<QLineEdit>(m_s.window, u"登陆码编辑框"_s);
     m_loginBox->installEventFilter(this);
@@ -60,7 +61,7 @@ LoginController::LoginController(const Services &services, QObject *parent)
     connect(findControl<TabControl>(m_s.window, u"高级选择夹1"_s), &TabControl::currentChanged, this,
             &LoginController::onPageChanged);
     connect(m_verifier, &PasswordVerifier::verified, this, &LoginController::onTypedVerified);
-    connect(m_s.databases, &DatabaseChooser::databaseCreated, this, [this] {
+    connect(m_databases, &DatabaseChooser::databaseCreated, this, [this] {
         if (m_s.values->LoginPassword.isEmpty())
             openFirstPasswordWindow();
     });
@@ -73,14 +74,14 @@ void LoginController::applyStartupSettings(const StartupSettings &settings)
     if (!settings.passwordStored) {
         m_loginBox->setEchoMode(QLineEdit::Normal);
         m_loginBox->setText(NoPasswordText);
-        m_s.pages->setDatabaseControlsVisible(true);
+        m_pages->setDatabaseControlsVisible(true);
     } else {
         m_loginBox->setEchoMode(QLineEdit::Password);
     }
     findControl<QLineEdit>(m_s.window, u"数据库编辑框"_s)->setText(settings.databaseDisplayText);
     // Without a database there is nothing to log in to: the doctor must choose one.
     if (settings.databasePath.isEmpty())
-        m_s.pages->setDatabaseControlsVisible(true);
+        m_pages->setDatabaseControlsVisible(true);
 }
 
 void LoginController::waitForChecks()
@@ -148,14 +149,14 @@ void LoginController::onTypedVerified(const QString &typed, bool matches)
     const QString path = m_s.settings->read(SettingKeys::DatabasePath);
     if (!path.isEmpty())
         findControl<QLineEdit>(m_s.window, u"数据库编辑框"_s)->setText(path);
-    m_s.pages->setDatabaseControlsVisible(true);
+    m_pages->setDatabaseControlsVisible(true);
 }
 
 void LoginController::unlock()
 {
     if (Password::normalise(m_loginBox->text()) == m_s.values->LoginPassword) {
         m_loginBox->clear();
-        m_s.pages->unlock();
+        m_pages->unlock();
         return;
     }
     m_s.messages->notify(m_s.window, u"提示"_s, u"您输入的密码不正确。"_s, MessageBoxes::Icon::None);
@@ -188,7 +189,7 @@ void LoginController::onLoginClicked()
                              MessageBoxes::Icon::Information);
         return;
     }
-    if (!m_s.databases->OpenRecordDatabase(path))
+    if (!m_databases->OpenRecordDatabase(path))
         m_s.messages->notify(m_s.window, u"提示"_s, u"数据库不正确，请新建一个数据库或指定一个已有的数据库。"_s,
                              MessageBoxes::Icon::Information);
 }
@@ -197,7 +198,7 @@ void LoginController::onPageChanged(int index)
 {
     if (index != 0 || !m_s.values->LoggedIn)
         return;
-    m_s.pages->lock();
+    m_pages->lock();
     m_loginBox->setFocus();
 }
 

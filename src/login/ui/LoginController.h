@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FirstPasswordWindow.h"
+#include "PageContext.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,16 +24,7 @@ struct StartupSettings;
 class LoginController final : public QObject {
     Q_OBJECT
 public:
-    struct Services {
-        QWidget *window = nullptr;
-        ProcessValues *values = nullptr;
-        const SettingsStore *settings = nullptr;
-        MessageBoxes *messages = nullptr;
-        DatabaseChooser *databases = nullptr;
-        PageLock *pages = nullptr;
-    };
-
-    explicit LoginController(const Services &services, QObject *parent = nullptr);
+    LoginController(const PageContext &context, DatabaseChooser *databases, PageLock *pages, QObject *parent = nullptr);
     ~LoginController() override;
 
     // The login box and the database box as the settings file leaves them.
@@ -59,7 +51,9 @@ private:
     // False when the password could not be hashed; nothing is stored then.
     bool storePassword(const QString &password) const;
 
-    Services m_s;
+    PageContext m_s;
+    DatabaseChooser *m_databases;
+    PageLock *m_pages;
     QLineEdit *m_loginBox = nullptr;
     PasswordVerifier *m_verifier = nullptr;
     QPointer<FirstPasswordWindow> m_firstWindow;
