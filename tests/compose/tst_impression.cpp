@@ -85,6 +85,10 @@ void ImpressionTest::phrases_data()
         << LeftKidney << u"b"_s << u"左"_s << u"左输尿管段扩张。"_s << true;
     QTest::newRow("kidney duplex then cyst")
         << RightKidney << u"fr"_s << u"双"_s << u"双肾重复肾伴双肾囊性占位（肾囊肿）。"_s << true;
+    QTest::newRow("kidney ureter dilatation with severe hydronephrosis")
+        << LeftKidney << u"bd"_s << u"左"_s << u"左输尿管上段扩张伴左肾重度积水。"_s << true;
+    QTest::newRow("kidney mild hydronephrosis outranks severe")
+        << RightKidney << u"dc"_s << u"右"_s << u"右肾轻中度积水。"_s << true;
 }
 
 void ImpressionTest::phrases()
@@ -138,6 +142,10 @@ void ImpressionTest::compose_data()
         << u"1、右肾结石伴右肾轻中度积水。左肾结石伴左肾轻中度积水。\r\n2、双输尿管未见明显异常声像。"_s;
     QTest::newRow("right ureter stone, left kidney normal")
         << u"右肾:a 左肾"_s << u"1、右输尿管段结石。\r\n2、左肾左输尿管未见明显异常声像。"_s;
+    QTest::newRow("right ureter dilatation, left kidney normal")
+        << u"右肾:b 左肾"_s << u"1、右输尿管段扩张。\r\n2、左肾左输尿管未见明显异常声像。"_s;
+    QTest::newRow("right kidney not found, left normal")
+        << u"右肾:s 左肾"_s << u"1、右肾未探及。\r\n2、左肾左输尿管未见明显异常声像。"_s;
     QTest::newRow("right kidney alone normal") << u"右肾"_s << u"右肾右输尿管未见明显异常声像。"_s;
     QTest::newRow("right eye abnormal")
         << u"右眼:a 左眼"_s << u"1、右白内障。\r\n2、左眼未见明显异常声像。"_s;
@@ -151,6 +159,8 @@ void ImpressionTest::compose_data()
     QTest::newRow("neck vessels with right codes only")
         << u"颈部血管:bc"_s
         << u"1、右颈总动脉附壁斑块，右颈内动脉内附壁斑块。\r\n2、左侧颈动脉未见明显异常声像。"_s;
+    QTest::newRow("neck vessels with left codes only")
+        << u"颈部血管:h"_s << u"1、左颈动脉内中膜增厚。\r\n2、右侧颈动脉未见明显异常声像。"_s;
     QTest::newRow("neck vessels normal with heart")
         << u"心脏 颈部血管"_s << u"心脏双侧颈动脉双侧椎动脉未见明显异常声像。"_s;
     QTest::newRow("heart template") << u"心脏:a"_s << u"1、心。\r\n"_s;
