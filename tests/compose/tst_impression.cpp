@@ -1,5 +1,6 @@
 #include "CodeAlphabet.h"
 #include "ImpressionComposer.h"
+#include "ImpressionSentences.h"
 #include "OrganCatalogue.h"
 #include "OrganNumber.h"
 #include "PhraseTables.h"
@@ -25,6 +26,7 @@ private slots:
     void compose();
     void everyOrganWithEveryCode_data();
     void everyOrganWithEveryCode();
+    void everyFixedWordingIsWritten();
 };
 
 void ImpressionTest::phrases_data()
@@ -129,6 +131,7 @@ void ImpressionTest::compose_data()
     QTest::newRow("abnormal mid-late pregnancy")
         << u"中晚孕:a"_s << u"1、单胎头位晚孕，脐带绕颈圈。\r\n"_s;
     QTest::newRow("early pregnancy alone") << u"早孕"_s << u"宫内早孕。"_s;
+    QTest::newRow("very early pregnancy alone") << u"早早孕"_s << u"宫内早早孕可能。"_s;
     QTest::newRow("early pregnancy with only an effusion")
         << u"早孕:i 肝脏"_s << u"1、子宫直肠窝积液。\r\n2、宫内早孕。肝未见明显异常声像。"_s;
     QTest::newRow("very early pregnancy with an effusion and a cyst")
@@ -235,6 +238,13 @@ void ImpressionTest::everyOrganWithEveryCode()
         QCOMPARE(match.captured(1).toInt(), expectedNumber++);
         QVERIFY2(!match.captured(2).isEmpty(), qPrintable(text));
     }
+}
+
+// A name added to the table without its row would drop words from the text.
+void ImpressionTest::everyFixedWordingIsWritten()
+{
+    for (int i = 0; i < ImpressionSentences::Count; ++i)
+        QVERIFY2(!ImpressionSentences::text(ImpressionSentences::Name(i)).isEmpty(), qPrintable(QString::number(i)));
 }
 
 QTEST_GUILESS_MAIN(ImpressionTest)
