@@ -12,25 +12,27 @@ namespace AbdominalBuilders {
 
 BuilderSpec stomach()
 {
-    enum { Heading, Cardia, Content, Position, Layers, Thickness, Mucosa, Lesions, Peristalsis,
-           Pylorus, Duodenum };
+    enum Slot { Heading, Cardia, Content, Position, Layers, Thickness, Mucosa, Lesions, Peristalsis,
+                Pylorus, Duodenum, SlotCount };
     const QString rigidPeristalsis = u"病灶胃壁蠕动僵硬，"_s;
+    static constexpr SlotRow slotRows[] = {
+        {Heading, u"heading", u"胃饮水600mm扫查，", SlotKind::Fixed},
+        {Cardia, u"cardia", u"贲门形态规整，液体通过顺利，"},
+        {Content, u"content", u"胃内未见潴留食物，"},
+        {Position, u"position"},
+        {Layers, u"layers", u"胃壁层次均匀清晰连续，", SlotKind::Fixed},
+        {Thickness, u"thickness", u"胃壁厚度正常，"},
+        {Mucosa, u"mucosa", u"粘膜皱襞无明显增粗，"},
+        {Lesions, u"lesions"},
+        {Peristalsis, u"peristalsis", u"胃蠕动正常，"},
+        {Pylorus, u"pylorus", u"幽门开放自然，"},
+        {Duodenum, u"duodenum", u"十二指肠球形态大小及内部回声未见异常。"},
+    };
+    static_assert(slotsFollowEnum(slotRows, SlotCount));
     BuilderSpec spec;
     spec.name = u"胃"_s;
     spec.finishing = Finishing::Periods;
-    spec.slotList = {
-        fixedSlot(u"heading"_s, u"胃饮水600mm扫查，"_s),
-        slot(u"cardia"_s, u"贲门形态规整，液体通过顺利，"_s),
-        slot(u"content"_s, u"胃内未见潴留食物，"_s),
-        slot(u"position"_s),
-        fixedSlot(u"layers"_s, u"胃壁层次均匀清晰连续，"_s),
-        slot(u"thickness"_s, u"胃壁厚度正常，"_s),
-        slot(u"mucosa"_s, u"粘膜皱襞无明显增粗，"_s),
-        slot(u"lesions"_s),
-        slot(u"peristalsis"_s, u"胃蠕动正常，"_s),
-        slot(u"pylorus"_s, u"幽门开放自然，"_s),
-        slot(u"duodenum"_s, u"十二指肠球形态大小及内部回声未见异常。"_s),
-    };
+    spec.slotList = slotList(slotRows);
     spec.rules = {
         on(u"a"_s, {set(Position, u"胃小弯位于脐下mm，胃下界位于脐下mm，"_s)}),
         on(u"b"_s, {set(Thickness, u"胃部胃壁呈弥漫性、均匀性、对称性增厚，回声减低，"_s),
@@ -62,22 +64,24 @@ BuilderSpec stomach()
 
 BuilderSpec liver()
 {
-    enum { Shape, Capsule, Margin, Parenchyma, Vessels, Veins, Portal, IntrahepaticDucts,
-           CommonDuct };
+    enum Slot { Shape, Capsule, Margin, Parenchyma, Vessels, Veins, Portal, IntrahepaticDucts,
+                CommonDuct, SlotCount };
+    static constexpr SlotRow slotRows[] = {
+        {Shape, u"shape", u"肝脏形态大小正常，左叶前后径mm，右叶最大斜径mm，"},
+        {Capsule, u"capsule", u"被膜光滑连续，"},
+        {Margin, u"margin"},
+        {Parenchyma, u"parenchyma", u"实质回声均匀，"},
+        {Vessels, u"vessels", u"肝内管状结构无扩张，"},
+        {Veins, u"veins"},
+        {Portal, u"portal", u"门脉主干内径mm，", SlotKind::Fixed},
+        {IntrahepaticDucts, u"intrahepaticDucts"},
+        {CommonDuct, u"commonDuct"},
+    };
+    static_assert(slotsFollowEnum(slotRows, SlotCount));
     BuilderSpec spec;
     spec.name = u"肝脏"_s;
     spec.finishing = Finishing::Periods;
-    spec.slotList = {
-        slot(u"shape"_s, u"肝脏形态大小正常，左叶前后径mm，右叶最大斜径mm，"_s),
-        slot(u"capsule"_s, u"被膜光滑连续，"_s),
-        slot(u"margin"_s),
-        slot(u"parenchyma"_s, u"实质回声均匀，"_s),
-        slot(u"vessels"_s, u"肝内管状结构无扩张，"_s),
-        slot(u"veins"_s),
-        fixedSlot(u"portal"_s, u"门脉主干内径mm，"_s),
-        slot(u"intrahepaticDucts"_s),
-        slot(u"commonDuct"_s),
-    };
+    spec.slotList = slotList(slotRows);
     spec.rules = {
         on(u"a"_s, {set(Shape, u"肝脏大小正常，左叶前后径mm，右叶最大斜径mm，"_s),
                     set(Capsule, u"被膜光滑，边缘稍钝，"_s),
@@ -129,17 +133,19 @@ BuilderSpec liver()
 
 BuilderSpec gallbladder()
 {
-    enum { Size, Wall, Bile, Lumen };
+    enum Slot { Size, Wall, Bile, Lumen, SlotCount };
     const QString enlarged = u"胆囊增大，长径mm，横径mm，"_s;
+    static constexpr SlotRow slotRows[] = {
+        {Size, u"size", u"胆囊形态大小正常，"},
+        {Wall, u"wall", u"壁薄光滑，"},
+        {Bile, u"bile", u"胆汁透声性好，"},
+        {Lumen, u"lumen", u"囊腔内未见异常回声。"},
+    };
+    static_assert(slotsFollowEnum(slotRows, SlotCount));
     BuilderSpec spec;
     spec.name = u"胆囊"_s;
     spec.finishing = Finishing::None;
-    spec.slotList = {
-        slot(u"size"_s, u"胆囊形态大小正常，"_s),
-        slot(u"wall"_s, u"壁薄光滑，"_s),
-        slot(u"bile"_s, u"胆汁透声性好，"_s),
-        slot(u"lumen"_s, u"囊腔内未见异常回声。"_s),
-    };
+    spec.slotList = slotList(slotRows);
     spec.rules = {
         on(u"a"_s, {set(Size, enlarged)}),
         on(u"b"_s, {set(Wall, u"囊壁增厚呈双边影，厚mm，"_s)}),
@@ -166,19 +172,21 @@ BuilderSpec gallbladder()
 
 BuilderSpec pancreas()
 {
-    enum { Size, Contour, Parenchyma, Duct, Surroundings };
+    enum Slot { Size, Contour, Parenchyma, Duct, Surroundings, SlotCount };
     const QString nothingAround = u"胰周未见异常回声。"_s;
     const QString ductDilated = u"主胰管扩张，内径mm，"_s;
+    static constexpr SlotRow slotRows[] = {
+        {Size, u"size", u"胰腺形态大小正常，"},
+        {Contour, u"contour", u"轮廓规整，"},
+        {Parenchyma, u"parenchyma", u"实质回声均匀，"},
+        {Duct, u"duct", u"主胰管无扩张，"},
+        {Surroundings, u"surroundings", u"胰周动静脉走行正常。"},
+    };
+    static_assert(slotsFollowEnum(slotRows, SlotCount));
     BuilderSpec spec;
     spec.name = u"胰腺"_s;
     spec.finishing = Finishing::Periods;
-    spec.slotList = {
-        slot(u"size"_s, u"胰腺形态大小正常，"_s),
-        slot(u"contour"_s, u"轮廓规整，"_s),
-        slot(u"parenchyma"_s, u"实质回声均匀，"_s),
-        slot(u"duct"_s, u"主胰管无扩张，"_s),
-        slot(u"surroundings"_s, u"胰周动静脉走行正常。"_s),
-    };
+    spec.slotList = slotList(slotRows);
     spec.rules = {
         on(u"a"_s, {set(Size, u"胰腺弥漫性增大，胰头mm，胰体mm，胰尾mm，"_s),
                     set(Contour, u"边缘光滑清晰，"_s), set(Parenchyma, u"实质回声均匀减低，"_s),
@@ -207,16 +215,18 @@ BuilderSpec pancreas()
 
 BuilderSpec spleen()
 {
-    enum { Size, Parenchyma, Vein, Surroundings };
+    enum Slot { Size, Parenchyma, Vein, Surroundings, SlotCount };
+    static constexpr SlotRow slotRows[] = {
+        {Size, u"size", u"脾脏形态大小正常，厚径mm,长径mm，"},
+        {Parenchyma, u"parenchyma", u"实质回声均匀，"},
+        {Vein, u"vein", u"脾门处脾静脉内径未见增宽。"},
+        {Surroundings, u"surroundings"},
+    };
+    static_assert(slotsFollowEnum(slotRows, SlotCount));
     BuilderSpec spec;
     spec.name = u"脾脏"_s;
     spec.finishing = Finishing::Periods;
-    spec.slotList = {
-        slot(u"size"_s, u"脾脏形态大小正常，厚径mm,长径mm，"_s),
-        slot(u"parenchyma"_s, u"实质回声均匀，"_s),
-        slot(u"vein"_s, u"脾门处脾静脉内径未见增宽。"_s),
-        slot(u"surroundings"_s),
-    };
+    spec.slotList = slotList(slotRows);
     spec.rules = {
         on(u"a"_s, {set(Size, u"脾脏增大，厚径mm，长径mm，"_s)}),
         on(u"b"_s, {set(Vein, u"脾门处脾静脉内径mm，"_s)}),
@@ -246,24 +256,26 @@ BuilderSpec kidney()
 {
     // The side word leads the kidney text and again the ureter sentence,
     // which stands after the finished kidney text and is not finished itself.
-    enum { Side, Size, Contour, Parenchyma, Sinus, Perirenal, UreterSide, Ureter };
+    enum Slot { Side, Size, Contour, Parenchyma, Sinus, Perirenal, UreterSide, Ureter, SlotCount };
     const QString rupturedCapsule = u"包膜局部连续性中断，"_s;
     const QString bandOfLowEcho = u"局部肾实质见带状低回声区，"_s;
     const QString enlarged = u"肾脏明显增大，大小mmXmmXmm，"_s;
+    static constexpr SlotRow slotRows[] = {
+        {Side, u"side", {}, SlotKind::Side},
+        {Size, u"size", u"肾大小正常，"},
+        {Contour, u"contour", u"轮廓光滑规整，"},
+        {Parenchyma, u"parenchyma", u"皮质髓质界限清晰，"},
+        {Sinus, u"sinus", u"肾窦未见分离。"},
+        {Perirenal, u"perirenal"},
+        {UreterSide, u"ureterSide", {}, SlotKind::Side},
+        {Ureter, u"ureter"},
+    };
+    static_assert(slotsFollowEnum(slotRows, SlotCount));
     BuilderSpec spec;
     spec.name = u"肾"_s;
     spec.finishing = Finishing::Periods;
     spec.finishEnd = UreterSide;
-    spec.slotList = {
-        sideSlot(u"side"_s),
-        slot(u"size"_s, u"肾大小正常，"_s),
-        slot(u"contour"_s, u"轮廓光滑规整，"_s),
-        slot(u"parenchyma"_s, u"皮质髓质界限清晰，"_s),
-        slot(u"sinus"_s, u"肾窦未见分离。"_s),
-        slot(u"perirenal"_s),
-        sideSlot(u"ureterSide"_s),
-        slot(u"ureter"_s),
-    };
+    spec.slotList = slotList(slotRows);
     spec.rules = {
         on(u"h"_s, {set(Size, enlarged), set(Contour, u"表面凹凸不平，"_s),
                     set(Parenchyma, u"肾结构紊乱，内见许多大小不等互不连通的囊状无回声区，无回声区后方回声增强，肾窦回声受挤压变形。CDFI肾无回声区边缘可见血流信号。"_s),
@@ -309,16 +321,18 @@ BuilderSpec kidney()
 
 BuilderSpec bladder()
 {
-    enum { Heading, Wall, Orifice, Lumen };
+    enum Slot { Heading, Wall, Orifice, Lumen, SlotCount };
+    static constexpr SlotRow slotRows[] = {
+        {Heading, u"heading", u"膀胱充盈尚好，", SlotKind::Fixed},
+        {Wall, u"wall"},
+        {Orifice, u"orifice"},
+        {Lumen, u"lumen"},
+    };
+    static_assert(slotsFollowEnum(slotRows, SlotCount));
     BuilderSpec spec;
     spec.name = u"膀胱"_s;
     spec.finishing = Finishing::Periods;
-    spec.slotList = {
-        fixedSlot(u"heading"_s, u"膀胱充盈尚好，"_s),
-        slot(u"wall"_s),
-        slot(u"orifice"_s),
-        slot(u"lumen"_s),
-    };
+    spec.slotList = slotList(slotRows);
     spec.rules = {
         on(u"j"_s, {whole(u"膀胱无尿未显示。"_s), no(), stop()}),
         on(u"a"_s, {add(Lumen, u"膀胱内见一强光团伴声影，大小mmXmm，可随体位移动。"_s)}),
@@ -344,15 +358,17 @@ BuilderSpec bladder()
 
 BuilderSpec prostate()
 {
-    enum { Size, Capsule, Parenchyma };
+    enum Slot { Size, Capsule, Parenchyma, SlotCount };
+    static constexpr SlotRow slotRows[] = {
+        {Size, u"size", u"前列腺形态规则，大小mmXmmXmm，"},
+        {Capsule, u"capsule", u"包膜连续，"},
+        {Parenchyma, u"parenchyma", u"实质回声均匀，内外腺比例正常。"},
+    };
+    static_assert(slotsFollowEnum(slotRows, SlotCount));
     BuilderSpec spec;
     spec.name = u"前列腺"_s;
     spec.finishing = Finishing::Periods;
-    spec.slotList = {
-        slot(u"size"_s, u"前列腺形态规则，大小mmXmmXmm，"_s),
-        slot(u"capsule"_s, u"包膜连续，"_s),
-        slot(u"parenchyma"_s, u"实质回声均匀，内外腺比例正常。"_s),
-    };
+    spec.slotList = slotList(slotRows);
     spec.rules = {
         on(u"a"_s, {set(Size, u"前列腺大小mmXmmXmm，"_s),
                     set(Capsule, u"包膜完整，形态饱满左右对称，向膀胱腔凸出，"_s),
@@ -372,19 +388,21 @@ BuilderSpec prostate()
 
 BuilderSpec testis()
 {
-    enum { Side, Size, Capsule, Parenchyma, Epididymis, Sheath, Cord };
+    enum Slot { Side, Size, Capsule, Parenchyma, Epididymis, Sheath, Cord, SlotCount };
+    static constexpr SlotRow slotRows[] = {
+        {Side, u"side", {}, SlotKind::Side},
+        {Size, u"size", u"侧睾丸大小形态正常，"},
+        {Capsule, u"capsule", u"包膜完整，", SlotKind::Fixed},
+        {Parenchyma, u"parenchyma", u"实质回声细密均匀，内未见明显异常回声，"},
+        {Epididymis, u"epididymis", u"附睾头大小形态正常，内未见明显占位性回声。"},
+        {Sheath, u"sheath"},
+        {Cord, u"cord"},
+    };
+    static_assert(slotsFollowEnum(slotRows, SlotCount));
     BuilderSpec spec;
     spec.name = u"睾丸"_s;
     spec.finishing = Finishing::Periods;
-    spec.slotList = {
-        sideSlot(u"side"_s),
-        slot(u"size"_s, u"侧睾丸大小形态正常，"_s),
-        fixedSlot(u"capsule"_s, u"包膜完整，"_s),
-        slot(u"parenchyma"_s, u"实质回声细密均匀，内未见明显异常回声，"_s),
-        slot(u"epididymis"_s, u"附睾头大小形态正常，内未见明显占位性回声。"_s),
-        slot(u"sheath"_s),
-        slot(u"cord"_s),
-    };
+    spec.slotList = slotList(slotRows);
     spec.rules = {
         on(u"a"_s, {set(Size, u"侧睾丸增大，大小mmXmmXmm，"_s),
                     set(Parenchyma, u"内部回声不均匀，可见多个形态不规则片状回声减低区，CDFI睾丸内可见丰富彩色血流信号，PW呈高速低阻血流，"_s),
@@ -422,11 +440,15 @@ BuilderSpec appendix()
 
 BuilderSpec bowel()
 {
-    enum { Findings };
+    enum Slot { Findings, SlotCount };
+    static constexpr SlotRow slotRows[] = {
+        {Findings, u"findings"},
+    };
+    static_assert(slotsFollowEnum(slotRows, SlotCount));
     BuilderSpec spec;
     spec.name = u"肠"_s;
     spec.finishing = Finishing::Periods;
-    spec.slotList = {slot(u"findings"_s)};
+    spec.slotList = slotList(slotRows);
     spec.rules = {
         on(u"a"_s, {add(Findings, u"腹部探及扩张的肠管，内充满液体，内径mm，肠壁水肿增厚，厚约mm，肠腔内可见较长的鱼刺状粘膜皱襞，肠蠕动增强/减弱，肠内液体呈往返或旋转流动。"_s)}),
         on(u"b"_s, {add(Findings, u"腹部探及扩张的肠管，内充满液体，内径mm，肠壁水肿增厚，厚约mm，肠壁粘膜皱襞短小稀疏，肠蠕动增强/减弱，肠内液体呈往返或旋转流动。"_s)}),

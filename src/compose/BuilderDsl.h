@@ -2,20 +2,50 @@
 
 #include "BuilderSpec.h"
 
+#include <QStringView>
+
+#include <cstddef>
+
 // Short constructors that keep the builder tables readable as tables.
 namespace BuilderDsl {
 
-inline BuilderSlot slot(const QString &role, const QString &text = {})
+enum class SlotKind {
+    Open,  // rules may rewrite it
+    Fixed, // no rule may touch it
+    Side,  // fixed, and its default is the side word given by the composer
+};
+
+// One row of a builder's slot table. Rules name slots by the builder's own
+// slot enum; each row repeats its enum value so that slotsFollowEnum() can
+// prove at compile time that row i is the slot the enum calls i.
+struct SlotRow {
+    int id;
+    QStringView role;
+    QStringView text = {};
+    SlotKind kind = SlotKind::Open;
+};
+
+// Whether `rows` holds exactly the slots 0 .. count - 1 of the enum, in order.
+// A builder static_asserts it, so reordering, dropping or adding a row
+// without the enum (or the other way round) does not compile.
+template <std::size_t N> constexpr bool slotsFollowEnum(const SlotRow (&rows)[N], int count)
 {
-    return {role, text, false, false};
+    if (static_cast<int>(N) != count)
+        return false;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (rows[i].id != static_cast<int>(i))
+            return false;
+    }
+    return true;
 }
-inline BuilderSlot fixedSlot(const QString &role, const QString &text)
+
+template <std::size_t N> QList<BuilderSlot> slotList(const SlotRow (&rows)[N])
 {
-    return {role, text, true, false};
-}
-inline BuilderSlot sideSlot(const QString &role)
-{
-    return {role, {}, true, true};
+    QList<BuilderSlot> list;
+    list.reserve(static_cast<qsizetype>(N));
+    for (const SlotRow &row : rows)
+        list.append({row.role.toString(), row.text.toString(), row.kind != SlotKind::Open, row.kind == SlotKind::Side});
+    return list;
 }
 
 inline BuilderAction set(int slot, const QString &text)

@@ -1,5 +1,6 @@
 #include "ImpressionComposer.h"
 
+#include "ImpressionSentences.h"
 #include "OrganNumber.h"
 #include "PhraseTables.h"
 #include "SelectionState.h"
@@ -9,12 +10,19 @@ using namespace OrganNumber;
 
 namespace {
 
+namespace Sentence = ImpressionSentences;
+
+QString sentence(Sentence::Name name)
+{
+    return Sentence::text(name);
+}
+
 // The names and prefixes of a left/right pair.
 struct Pair {
     int right, left;
     QString rightPrefix, leftPrefix, bothPrefix;
     bool prefixReplacesMark; // the prefix stands in place of the "、" after the number
-    QString bothName, rightOtherName, leftOtherName, rightSingleName, leftSingleName;
+    Sentence::Name bothName, rightOtherName, leftOtherName, rightSingleName, leftSingleName;
 };
 
 class Impression {
@@ -48,8 +56,8 @@ private:
             line(result.phrase, mark);
     }
 
-    void simple(int organ, const QString &normalName);
-    void notShownOrgan(int organ, const QString &normalName, bool &notShown);
+    void simple(int organ, Sentence::Name normalName);
+    void notShownOrgan(int organ, Sentence::Name normalName, bool &notShown);
     void pair(const Pair &p);
     void kidneys();
     void adnexa();
@@ -77,23 +85,23 @@ private:
     bool m_leftUreterNormal = false;
 };
 
-void Impression::simple(int organ, const QString &normalName)
+void Impression::simple(int organ, Sentence::Name normalName)
 {
     if (!ticked(organ))
         return;
     m_composed = true;
     if (normal(organ))
-        m_normal += normalName;
+        m_normal += sentence(normalName);
     else
         lineIfFound(phrase(organ));
 }
 
-void Impression::notShownOrgan(int organ, const QString &normalName, bool &notShown)
+void Impression::notShownOrgan(int organ, Sentence::Name normalName, bool &notShown)
 {
     if (!ticked(organ))
         return;
     if (normal(organ)) {
-        m_normal += normalName;
+        m_normal += sentence(normalName);
         m_composed = true;
         return;
     }
@@ -122,13 +130,13 @@ void Impression::pair(const Pair &p)
         const bool r = abnormal(p.right);
         const bool l = abnormal(p.left);
         if (!r && !l) {
-            m_normal += p.bothName;
+            m_normal += sentence(p.bothName);
         } else if (r && !l) {
             write(p.right, p.rightPrefix);
-            m_normal += p.leftOtherName;
+            m_normal += sentence(p.leftOtherName);
         } else if (!r && l) {
             write(p.left, p.leftPrefix);
-            m_normal += p.rightOtherName;
+            m_normal += sentence(p.rightOtherName);
         } else if (codes(p.right) == codes(p.left)) {
             write(p.right, p.bothPrefix);
         } else {
@@ -146,12 +154,12 @@ void Impression::pair(const Pair &p)
         if (abnormal(p.right))
             write(p.right, p.rightPrefix);
         else
-            m_normal += p.rightSingleName;
+            m_normal += sentence(p.rightSingleName);
     } else {
         if (abnormal(p.left))
             write(p.left, p.leftPrefix);
         else
-            m_normal += p.leftSingleName;
+            m_normal += sentence(p.leftSingleName);
     }
 }
 
@@ -171,14 +179,14 @@ void Impression::kidneys()
     };
     if (right && left) {
         if (!r && !l) {
-            m_normal += u"双肾双输尿管"_s;
+            m_normal += sentence(Sentence::KidneysBoth);
         } else if (r && !l) {
             lineIfFound(build(RightKidney, u"右"_s, m_rightUreterNormal));
-            m_normal += u"左肾"_s;
+            m_normal += sentence(Sentence::LeftKidneyInPair);
             m_leftUreterNormal = true;
         } else if (!r && l) {
             lineIfFound(build(LeftKidney, u"左"_s, m_leftUreterNormal));
-            m_normal += u"右肾"_s;
+            m_normal += sentence(Sentence::RightKidneyInPair);
             m_rightUreterNormal = true;
         } else if (codes(RightKidney) == codes(LeftKidney)) {
             lineIfFound(build(RightKidney, u"双"_s, m_rightUreterNormal));
@@ -193,19 +201,19 @@ void Impression::kidneys()
         if (r)
             lineIfFound(build(RightKidney, u"右"_s, m_rightUreterNormal));
         else
-            m_normal += u"右肾右输尿管"_s;
+            m_normal += sentence(Sentence::RightKidneyAlone);
     } else {
         if (l)
             lineIfFound(build(LeftKidney, u"左"_s, m_leftUreterNormal));
         else
-            m_normal += u"左肾左输尿管"_s;
+            m_normal += sentence(Sentence::LeftKidneyAlone);
     }
     if (m_rightUreterNormal && m_leftUreterNormal)
-        m_normal += u"双输尿管"_s;
+        m_normal += sentence(Sentence::UretersBoth);
     else if (m_rightUreterNormal)
-        m_normal += u"右输尿管"_s;
+        m_normal += sentence(Sentence::RightUreter);
     else if (m_leftUreterNormal)
-        m_normal += u"左输尿管"_s;
+        m_normal += sentence(Sentence::LeftUreter);
 }
 
 void Impression::adnexa()
@@ -215,7 +223,9 @@ void Impression::adnexa()
     if (!right && !left)
         return;
     m_composed = true;
-    const QString both = u"、双附件"_s;
+    const QString both = u"、"_s + sentence(Sentence::AdnexaBoth);
+    const QString rightMark = u"、"_s + sentence(Sentence::RightAdnexa);
+    const QString leftMark = u"、"_s + sentence(Sentence::LeftAdnexa);
     auto single = [&](int organ, const QString &sideMark) {
         const PhraseResult result = phrase(organ);
         lineIfFound(result, result.bilateral ? both : sideMark);
@@ -225,13 +235,13 @@ void Impression::adnexa()
         const bool r = abnormal(RightAdnexa);
         const bool l = abnormal(LeftAdnexa);
         if (!r && !l) {
-            m_normal += u"双侧附件"_s;
+            m_normal += sentence(Sentence::AdnexaBothNormal);
         } else if (r && !l) {
-            if (!single(RightAdnexa, u"、右附件"_s))
-                m_normal += u"左附件"_s;
+            if (!single(RightAdnexa, rightMark))
+                m_normal += sentence(Sentence::LeftAdnexa);
         } else if (!r && l) {
-            if (!single(LeftAdnexa, u"、左附件"_s))
-                m_normal += u"右附件"_s;
+            if (!single(LeftAdnexa, leftMark))
+                m_normal += sentence(Sentence::RightAdnexa);
         } else if (codes(RightAdnexa) == codes(LeftAdnexa)) {
             lineIfFound(phrase(RightAdnexa), both);
         } else {
@@ -240,18 +250,18 @@ void Impression::adnexa()
             if (leftResult.found && leftResult.bilateral)
                 line(leftResult.phrase, both);
             else if (rightResult.found || leftResult.found)
-                line(rightResult.phrase + u"左附件"_s + leftResult.phrase, u"、右附件"_s);
+                line(rightResult.phrase + sentence(Sentence::LeftAdnexa) + leftResult.phrase, rightMark);
         }
     } else if (right) {
         if (abnormal(RightAdnexa))
-            single(RightAdnexa, u"、右附件"_s);
+            single(RightAdnexa, rightMark);
         else
-            m_normal += u"右附件"_s;
+            m_normal += sentence(Sentence::RightAdnexa);
     } else {
         if (abnormal(LeftAdnexa))
-            single(LeftAdnexa, u"、左附件"_s);
+            single(LeftAdnexa, leftMark);
         else
-            m_normal += u"左附件"_s;
+            m_normal += sentence(Sentence::LeftAdnexa);
     }
 }
 
@@ -260,14 +270,14 @@ void Impression::pregnancy()
     struct Stage {
         int organ;
         bool early;
-        QString sentence;
+        Sentence::Name sentence;
         QString effusionOnly; // the code text that means only a rectouterine effusion
     };
     const Stage stages[] = {
-        {VeryEarlyPregnancy, true, u"宫内早早孕可能。"_s, u"k"_s},
-        {EarlyPregnancy, true, u"宫内早孕。"_s, u"i"_s},
-        {EarlyMidPregnancy, false, u"单胎头位中孕（相当于孕周天）。"_s, {}},
-        {MidLatePregnancy, false, u"单胎头位中晚孕。"_s, {}},
+        {VeryEarlyPregnancy, true, Sentence::VeryEarlyPregnancy, u"k"_s},
+        {EarlyPregnancy, true, Sentence::EarlyPregnancy, u"i"_s},
+        {EarlyMidPregnancy, false, Sentence::EarlyMidPregnancy, {}},
+        {MidLatePregnancy, false, Sentence::MidLatePregnancy, {}},
     };
     for (const Stage &stage : stages) {
         if (!ticked(stage.organ))
@@ -276,7 +286,7 @@ void Impression::pregnancy()
         const bool onlyEffusion = !stage.effusionOnly.isEmpty() && text == stage.effusionOnly;
         if (text.isEmpty() || onlyEffusion) {
             (stage.early ? m_early : m_midLate) = true;
-            (stage.early ? m_earlySentence : m_midLateSentence) = stage.sentence;
+            (stage.early ? m_earlySentence : m_midLateSentence) = sentence(stage.sentence);
             m_effusion = m_effusion || onlyEffusion;
         } else {
             const PhraseResult result = phrase(stage.organ);
@@ -290,19 +300,23 @@ void Impression::pregnancy()
 void Impression::closeNormalSentence()
 {
     if (!m_normal.isEmpty())
-        m_normal += u"未见明显异常声像"_s;
-    const std::pair<bool, std::pair<QString, QString>> flags[] = {
-        {m_gallbladderNotShown, {u"餐后胆囊未显示"_s, u"，餐后胆囊未显示"_s}},
-        {m_pancreasNotShown, {u"胰腺因胃肠气干扰未显示"_s, u"，胰腺因胃肠气干扰未显示"_s}},
-        {m_bladderNotShown, {u"膀胱无尿未显示"_s, u"，膀胱无尿未显示"_s}},
-        {m_prostateNotShown, {u"前列腺未显示"_s, u"，前列腺未显示"_s}},
-        {m_appendixNormal, {u"右下腹未见典型阑尾肿大声像"_s, u"，右下腹未见典型阑尾肿大声像"_s}},
-        {m_bowelNormal, {u"肠区扫查未见明显异常声像"_s, u"，肠区扫查未发现明显异常声像"_s}},
+        m_normal += sentence(Sentence::NothingAbnormal);
+    struct Note {
+        bool set;
+        Sentence::Name first, after;
     };
-    for (const auto &[set, forms] : flags) {
-        if (!set)
+    const Note notes[] = {
+        {m_gallbladderNotShown, Sentence::GallbladderNotShown, Sentence::GallbladderNotShownAfter},
+        {m_pancreasNotShown, Sentence::PancreasNotShown, Sentence::PancreasNotShownAfter},
+        {m_bladderNotShown, Sentence::BladderNotShown, Sentence::BladderNotShownAfter},
+        {m_prostateNotShown, Sentence::ProstateNotShown, Sentence::ProstateNotShownAfter},
+        {m_appendixNormal, Sentence::AppendixNormal, Sentence::AppendixNormalAfter},
+        {m_bowelNormal, Sentence::BowelNormal, Sentence::BowelNormalAfter},
+    };
+    for (const Note &note : notes) {
+        if (!note.set)
             continue;
-        m_normal += m_normal.isEmpty() ? forms.first : forms.second;
+        m_normal += sentence(m_normal.isEmpty() ? note.first : note.after);
         m_composed = true;
     }
     if (m_composed && !m_normal.isEmpty())
@@ -315,7 +329,7 @@ QString Impression::assemble() const
     if (m_midLate && m_composed) {
         QString text = m_block + (m_count > 0 ? next : QString()) + m_midLateSentence;
         if (!m_normal.isEmpty())
-            text += u"母体"_s + m_normal;
+            text += sentence(Sentence::Maternal) + m_normal;
         return text;
     }
     if (!m_early && !m_midLate && m_composed) {
@@ -336,31 +350,33 @@ QString Impression::assemble() const
 
 QString Impression::run()
 {
-    simple(Heart, u"心脏"_s);
+    simple(Heart, Sentence::Heart);
     if (ticked(NeckVessels)) {
         m_composed = true;
         if (normal(NeckVessels)) {
-            m_normal += u"双侧颈动脉双侧椎动脉"_s;
+            m_normal += sentence(Sentence::NeckVessels);
         } else {
             const PhraseResult result = phrase(NeckVessels);
             lineIfFound(result);
             m_normal += result.sideText;
         }
     }
-    pair({RightEye, LeftEye, u"右"_s, u"左"_s, u"双"_s, false, u"双眼"_s, u"右眼"_s, u"左眼"_s, u"右眼"_s, u"左眼"_s});
-    simple(Thyroid, u"甲状腺"_s);
-    pair({RightBreast, LeftBreast, u"、右"_s, u"、左"_s, u"、双"_s, true, u"双侧乳房"_s, u"右侧乳房"_s, u"左侧乳房"_s,
-          u"右乳房"_s, u"左乳房"_s});
-    simple(Stomach, u"胃"_s);
-    simple(Liver, u"肝"_s);
-    notShownOrgan(Gallbladder, u"胆"_s, m_gallbladderNotShown);
-    notShownOrgan(Pancreas, u"胰"_s, m_pancreasNotShown);
-    simple(Spleen, u"脾"_s);
+    pair({RightEye, LeftEye, u"右"_s, u"左"_s, u"双"_s, false, Sentence::EyesBoth, Sentence::RightEye,
+          Sentence::LeftEye, Sentence::RightEye, Sentence::LeftEye});
+    simple(Thyroid, Sentence::Thyroid);
+    pair({RightBreast, LeftBreast, u"、右"_s, u"、左"_s, u"、双"_s, true, Sentence::BreastsBoth,
+          Sentence::RightBreastInPair, Sentence::LeftBreastInPair, Sentence::RightBreastAlone,
+          Sentence::LeftBreastAlone});
+    simple(Stomach, Sentence::Stomach);
+    simple(Liver, Sentence::Liver);
+    notShownOrgan(Gallbladder, Sentence::Gallbladder, m_gallbladderNotShown);
+    notShownOrgan(Pancreas, Sentence::Pancreas, m_pancreasNotShown);
+    simple(Spleen, Sentence::Spleen);
     kidneys();
-    notShownOrgan(Bladder, u"膀胱"_s, m_bladderNotShown);
-    notShownOrgan(Prostate, u"前列腺"_s, m_prostateNotShown);
-    pair({RightTestis, LeftTestis, u"右"_s, u"左"_s, u"双"_s, false, u"双侧睾丸"_s, u"右睾丸"_s, u"左睾丸"_s,
-          u"右睾丸"_s, u"左睾丸"_s});
+    notShownOrgan(Bladder, Sentence::Bladder, m_bladderNotShown);
+    notShownOrgan(Prostate, Sentence::Prostate, m_prostateNotShown);
+    pair({RightTestis, LeftTestis, u"右"_s, u"左"_s, u"双"_s, false, Sentence::TestesBoth, Sentence::RightTestis,
+          Sentence::LeftTestis, Sentence::RightTestis, Sentence::LeftTestis});
     for (auto [organ, normalFlag] : {std::pair{Appendix, &m_appendixNormal}, std::pair{Bowel, &m_bowelNormal}}) {
         if (normal(organ))
             *normalFlag = true;
@@ -370,9 +386,9 @@ QString Impression::run()
     if (ticked(Uterus)) {
         m_composed = true;
         if (normal(Uterus)) {
-            m_normal += u"子宫"_s;
+            m_normal += sentence(Sentence::Uterus);
         } else if (codes(Uterus) == u"u") {
-            m_normal += u"子宫"_s;
+            m_normal += sentence(Sentence::Uterus);
             m_effusion = true;
         } else {
             const PhraseResult result = phrase(Uterus);
@@ -383,22 +399,22 @@ QString Impression::run()
     pregnancy();
     adnexa();
     if (m_effusion)
-        line(u"子宫直肠窝积液。"_s);
+        line(sentence(Sentence::RectouterineEffusion));
     closeNormalSentence();
     if (ticked(PleuralEffusion))
-        line(u"胸腔积液。"_s);
+        line(sentence(Sentence::PleuralEffusion));
     if (ticked(Ascites))
-        line(u"腹腔积液。"_s);
+        line(sentence(Sentence::Ascites));
     if (ticked(BodySurface)) {
         m_composed = true;
         if (normal(BodySurface))
-            m_normal += u"体表肿胀处扫查未见明显异常声像。"_s;
+            m_normal += sentence(Sentence::BodySurfaceNormal);
         else
             lineIfFound(phrase(BodySurface));
     }
     QString text = assemble();
     if (ticked(Ovulation))
-        text += u"月经第天监测卵泡，侧卵巢见优势卵泡。"_s;
+        text += sentence(Sentence::Ovulation);
     return text;
 }
 

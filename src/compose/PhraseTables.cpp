@@ -14,32 +14,43 @@ namespace {
 
 PhraseStep add(const QString &code, const QString &phrase, const QString &unless = {})
 {
-    return {code, unless, PhraseStep::Add, phrase, {}};
+    return {.anyOf = code, .noneOf = unless, .kind = PhraseStep::Add, .phrase = phrase};
 }
 
 PhraseStep step(PhraseStep::Kind kind, const QString &code, const QString &phrase = {},
                 const QString &unless = {})
 {
-    return {code, unless, kind, phrase, {}};
+    return {.anyOf = code, .noneOf = unless, .kind = kind, .phrase = phrase};
 }
 
-// A list builder from (code, phrase) pairs in emission order.
-PhraseSpec list(const QString &name, const QList<std::pair<QString, QString>> &entries,
-                bool sidePrefix = false)
+PhraseStep inGroup(int group, PhraseStep step)
+{
+    step.group = group;
+    return step;
+}
+
+// One entry of a list builder; a few phrases are shortened after another.
+struct ListEntry {
+    QString code;
+    QString phrase;
+    QString laterPhrase = {};
+};
+
+// A list builder from its entries in emission order.
+PhraseSpec list(const QString &name, const QList<ListEntry> &entries, SidePrefix sidePrefix = SidePrefix::None)
 {
     PhraseSpec spec;
     spec.name = name;
     spec.joiner = u"伴"_s;
     spec.sidePrefix = sidePrefix;
-    for (const auto &[code, phrase] : entries)
-        spec.steps.append(add(code, phrase));
+    for (const ListEntry &entry : entries)
+        spec.steps.append({.anyOf = entry.code, .phrase = entry.phrase, .laterPhrase = entry.laterPhrase});
     return spec;
 }
 
 // The pregnancies after the first trimester: an opening phrase that is always
 // there, then the findings in emission order, joined with "，".
-PhraseSpec commaList(const QString &name, const QString &opening,
-                     const QList<std::pair<QString, QString>> &entries)
+PhraseSpec commaList(const QString &name, const QString &opening, const QList<ListEntry> &entries)
 {
     PhraseSpec spec = list(name, entries);
     spec.joiner = u"，"_s;
@@ -75,7 +86,7 @@ QHash<int, PhraseSpec> buildTables()
          {u"g"_s, u"完全性玻璃体后脱离"_s}, {u"h"_s, u"玻璃体脓肿"_s},
          {u"i"_s, u"部分性视网膜脱离"_s}, {u"j"_s, u"完全性视网膜脱离"_s},
          {u"k"_s, u"脉络膜脱离"_s}, {u"l"_s, u"视网膜母细胞瘤"_s}, {u"m"_s, u"脉络膜黑色素瘤"_s}},
-        true);
+        SidePrefix::Text);
     tables[RightEye] = eye;
     tables[LeftEye] = eye;
 
@@ -85,14 +96,90 @@ QHash<int, PhraseSpec> buildTables()
          {u"e"_s, u"慢性淋巴性甲状腺炎"_s}, {u"f"_s, u"甲状腺囊肿"_s}, {u"g"_s, u"甲状腺腺瘤"_s},
          {u"h"_s, u"甲状腺癌"_s}});
 
-    PhraseSpec breast = list(u"乳房"_s,
+    const PhraseSpec breast = list(u"乳房"_s,
         {{u"a"_s, u"乳腺小叶增生"_s}, {u"b"_s, u"乳腺囊性增生"_s}, {u"c"_s, u"乳腺瘤样增生"_s},
          {u"d"_s, u"乳腺炎"_s}, {u"e"_s, u"浆细胞乳腺炎"_s}, {u"f"_s, u"乳腺脓肿"_s},
          {u"g"_s, u"乳腺积乳囊肿"_s}, {u"h"_s, u"乳腺囊肿"_s}, {u"i"_s, u"乳腺纤维腺瘤"_s},
-         {u"j"_s, u"乳腺脂肪瘤"_s}, {u"k"_s, u"乳腺癌"_s}, {u"l"_s, u"乳腺淋巴瘤"_s}});
-    breast.steps[9].laterPhrase = u"脂肪瘤"_s;
+         {u"j"_s, u"乳腺脂肪瘤"_s, u"脂肪瘤"_s}, {u"k"_s, u"乳腺癌"_s}, {u"l"_s, u"乳腺淋巴瘤"_s}});
     tables[RightBreast] = breast;
     tables[LeftBreast] = breast;
+
+    // Every kidney phrase carries the side prefix. A ureter finding, or a
+    // kidney stone beside hydronephrosis, leads the hydronephrosis; the stone
+    // is written once, there or in its place in the list.
+    PhraseSpec kidney;
+    kidney.name = u"肾"_s;
+    kidney.joiner = u"伴"_s;
+    kidney.sidePrefix = SidePrefix::EachPhrase;
+    constexpr int stone = 1;
+    kidney.steps = {
+        add(u"a"_s, u"输尿管段结石"_s),
+        {.allOf = u"b"_s, .anyOf = u"cd"_s, .noneOf = u"a"_s, .phrase = u"输尿管上段扩张"_s},
+        {.allOf = u"b"_s, .noneOf = u"acd"_s, .phrase = u"输尿管段扩张"_s},
+        {.allOf = u"e"_s, .anyOf = u"cd"_s, .noneOf = u"ab"_s, .phrase = u"肾结石"_s, .group = stone},
+        add(u"c"_s, u"肾轻中度积水"_s),
+        add(u"d"_s, u"肾重度积水"_s, u"c"_s),
+        add(u"r"_s, u"肾重复肾"_s),
+        add(u"f"_s, u"肾囊性占位（肾囊肿）"_s),
+        add(u"g"_s, u"肾囊性占位（肾盂旁囊肿）"_s),
+        add(u"h"_s, u"肾囊性占位（多囊肾）"_s),
+        add(u"i"_s, u"肾皮质内钙化灶"_s),
+        add(u"j"_s, u"肾钙乳症"_s),
+        inGroup(stone, add(u"e"_s, u"肾结石"_s)),
+        add(u"k"_s, u"肾实质性占位（肾错构瘤可能）"_s),
+        add(u"l"_s, u"肾实质性占位（肾细胞癌可能）"_s),
+        add(u"m"_s, u"肾实质性占位（肾盂癌）"_s),
+        add(u"n"_s, u"肾结核"_s),
+        add(u"o"_s, u"肾挫伤"_s),
+        add(u"p"_s, u"肾部分裂伤"_s),
+        add(u"q"_s, u"肾全层裂伤"_s),
+        step(PhraseStep::Replace, u"s"_s, u"肾未探及"_s),
+        step(PhraseStep::UreterNormal, {}, {}, u"abs"_s)};
+    tables[RightKidney] = kidney;
+    tables[LeftKidney] = kidney;
+
+    // The neck vessels: each finding of the right side (first code) and the
+    // left (second), merged into one phrase when both are ticked. The later
+    // forms differ from the first in more than the comma for some findings
+    // ("内附壁斑块"); both are kept as written. Steal on both sides cannot be
+    // told apart: the right one wins.
+    PhraseSpec neck;
+    neck.name = u"颈部血管"_s;
+    struct SidedFinding {
+        QString right, left;
+        QString both, bothLater, rightOnly, rightLater, leftOnly, leftLater;
+    };
+    const SidedFinding sided[] = {
+        {u"a"_s, u"h"_s, u"双侧颈动脉内中膜增厚"_s, u"，双侧颈动脉内中膜增厚"_s, u"右颈动脉内中膜增厚"_s,
+         u"，右颈动脉内中膜增厚"_s, u"左颈动脉内中膜增厚"_s, u"，左颈动脉内中膜增厚"_s},
+        {u"b"_s, u"i"_s, u"双侧颈总动脉附壁斑块"_s, u"，双侧颈总动脉附壁斑块"_s, u"右颈总动脉附壁斑块"_s,
+         u"，右颈总动脉内附壁斑块"_s, u"左颈总动脉附壁斑块"_s, u"，左颈总动脉附壁斑块"_s},
+        {u"c"_s, u"j"_s, u"双侧颈内动脉附壁斑块"_s, u"，双侧颈内动脉附壁斑块"_s, u"右颈内动脉附壁斑块"_s,
+         u"，右颈内动脉内附壁斑块"_s, u"左颈内动脉附壁斑块"_s, u"，左颈内动脉附壁斑块"_s},
+        {u"d"_s, u"k"_s, u"双侧颈外动脉附壁斑块"_s, u"，双侧颈外动脉附壁斑块"_s, u"右颈外动脉附壁斑块"_s,
+         u"，右颈外动脉内附壁斑块"_s, u"左颈外动脉附壁斑块"_s, u"，左颈外动脉附壁斑块"_s},
+        {u"e"_s, u"l"_s, u"双椎动脉发育细小"_s, u"，双侧椎动脉发育细小"_s, u"右椎动脉发育细小"_s,
+         u"，右椎动脉发育细小"_s, u"左椎动脉发育细小"_s, u"，左椎动脉发育细小"_s},
+        {u"o"_s, u"p"_s, {}, {}, u"右锁骨下动脉盗血"_s, u"，右锁骨下动脉盗血"_s, u"左锁骨下动脉盗血"_s,
+         u"，左锁骨下动脉盗血"_s},
+        {u"f"_s, u"m"_s, u"双侧椎动脉走行扭曲"_s, u"，双侧椎动脉走行扭曲"_s, u"右椎动脉走行扭曲"_s,
+         u"，右椎动脉走行扭曲"_s, u"左椎动脉走行扭曲"_s, u"，左椎动脉走行扭曲"_s},
+        {u"g"_s, u"n"_s, u"双侧椎动脉附壁斑块"_s, u"，双侧椎动脉附壁斑块"_s, u"右椎动脉附壁斑块"_s,
+         u"，右椎动脉内附壁斑块"_s, u"左椎动脉附壁斑块"_s, u"，左椎动脉附壁斑块"_s},
+    };
+    for (const SidedFinding &finding : sided) {
+        const bool merges = !finding.both.isEmpty();
+        if (merges)
+            neck.steps.append({.allOf = finding.right + finding.left, .phrase = finding.both,
+                               .laterPhrase = finding.bothLater});
+        neck.steps.append({.allOf = finding.right, .noneOf = merges ? finding.left : QString(),
+                           .phrase = finding.rightOnly, .laterPhrase = finding.rightLater});
+        neck.steps.append({.allOf = finding.left, .noneOf = finding.right, .phrase = finding.leftOnly,
+                           .laterPhrase = finding.leftLater});
+    }
+    neck.steps += {step(PhraseStep::NormalSide, {}, u"右侧颈动脉"_s, u"abcdefgo"_s),
+                   step(PhraseStep::NormalSide, u"abcdefgo"_s, u"左侧颈动脉"_s, u"hijklmnp"_s)};
+    tables[NeckVessels] = neck;
 
     tables[Stomach] = list(u"胃"_s,
         {{u"a"_s, u"胃下垂"_s}, {u"b"_s, u"急性糜烂性胃炎"_s}, {u"c"_s, u"慢性浅表性胃炎"_s},
@@ -165,7 +252,7 @@ QHash<int, PhraseSpec> buildTables()
     const PhraseSpec testis = list(u"睾丸"_s,
         {{u"a"_s, u"睾丸炎"_s}, {u"c"_s, u"睾丸扭转"_s}, {u"d"_s, u"附睾炎"_s},
          {u"b"_s, u"睾丸鞘膜积液"_s}, {u"e"_s, u"精索静脉曲张"_s}},
-        true);
+        SidePrefix::Text);
     tables[RightTestis] = testis;
     tables[LeftTestis] = testis;
 
@@ -219,21 +306,18 @@ QHash<int, PhraseSpec> buildTables()
 
     PhraseSpec early = earlyPregnancyList(u"早孕"_s);
     // Exactly one pregnancy phrase: the first that applies.
-    const QList<std::pair<QString, QString>> pregnancy = {
-        {u"j"_s, u"宫内双孕囊双胎早孕"_s},
-        {u"k"_s, u"宫内单孕囊双胎早孕"_s},
-        {u"l"_s, u"宫内早孕伴孕囊旁少量积液（考虑有先兆流产可能）"_s},
-        {u"m"_s, u"孕囊皱缩变形下移无胎心（考虑难免流产）"_s},
-        {u"n"_s, u"宫腔不规则性高回声（考虑不全流产可能）"_s},
-        {u"o"_s, u"胚胎萎小未见胎心（考虑胚胎停止发育）"_s},
-        {u"p"_s, u"子宫小于停经孕周，孕囊变形/结构不清无胎心（考虑过期流产可能）"_s}};
-    QString earlier;
-    for (const auto &[code, phrase] : pregnancy) {
-        early.steps.append(add(code, phrase, earlier));
-        earlier += code;
-    }
-    early.steps += {add({}, u"宫内早孕"_s, earlier), add(u"f"_s, u"宫颈囊肿"_s),
-                    step(PhraseStep::Effusion, u"i"_s)};
+    constexpr int pregnancy = 1;
+    early.steps += {
+        inGroup(pregnancy, add(u"j"_s, u"宫内双孕囊双胎早孕"_s)),
+        inGroup(pregnancy, add(u"k"_s, u"宫内单孕囊双胎早孕"_s)),
+        inGroup(pregnancy, add(u"l"_s, u"宫内早孕伴孕囊旁少量积液（考虑有先兆流产可能）"_s)),
+        inGroup(pregnancy, add(u"m"_s, u"孕囊皱缩变形下移无胎心（考虑难免流产）"_s)),
+        inGroup(pregnancy, add(u"n"_s, u"宫腔不规则性高回声（考虑不全流产可能）"_s)),
+        inGroup(pregnancy, add(u"o"_s, u"胚胎萎小未见胎心（考虑胚胎停止发育）"_s)),
+        inGroup(pregnancy, add(u"p"_s, u"子宫小于停经孕周，孕囊变形/结构不清无胎心（考虑过期流产可能）"_s)),
+        inGroup(pregnancy, add({}, u"宫内早孕"_s)),
+        add(u"f"_s, u"宫颈囊肿"_s),
+        step(PhraseStep::Effusion, u"i"_s)};
     tables[EarlyPregnancy] = early;
 
     tables[EarlyMidPregnancy] = commaList(u"早中孕"_s, u"单胎头位中孕（相当于孕周天）"_s,
@@ -252,24 +336,20 @@ QHash<int, PhraseSpec> buildTables()
          {u"f"_s, u"中央性前置胎盘"_s}, {u"h"_s, u"轮状胎盘"_s}, {u"g"_s, u"胎盘早剥"_s},
          {u"b"_s, u"单脐动脉"_s}, {u"a"_s, u"脐带绕颈圈"_s}});
 
-    PhraseSpec body;
-    body.name = u"体表肿物"_s;
+    PhraseSpec body = list(u"体表肿物"_s,
+        {{u"a"_s, u"皮下椭圆形结节（考虑急性淋巴结炎）"_s}, {u"b"_s, u"皮下椭圆形结节（考虑慢性淋巴结增生）"_s},
+         {u"c"_s, u"皮下椭圆形结节（考虑淋巴结结核）"_s}, {u"d"_s, u"皮下椭圆形结节（考虑霍奇金氏病）"_s},
+         {u"e"_s, u"皮下椭圆形结节（考虑非霍奇金淋巴瘤）"_s}, {u"f"_s, u"皮下形态不规整结节（考虑淋巴结转移癌）"_s},
+         {u"g"_s, u"腘窝囊性占位（考虑腘窝囊肿）"_s}, {u"h"_s, u"囊性占位（考虑滑膜囊肿/腱鞘囊肿）"_s},
+         {u"i"_s, u"皮下实质性占位（考虑脂肪瘤）"_s}, {u"j"_s, u"皮下实质性占位（考虑血管瘤）"_s},
+         {u"k"_s, u"皮下实质性占位（考虑纤维瘤）"_s}, {u"l"_s, u"皮下实质性占位（考虑弹力纤维瘤）"_s},
+         {u"m"_s, u"皮下实质性占位（考虑神经纤维瘤）"_s}, {u"n"_s, u"皮下实质性占位（考虑神经鞘瘤）"_s},
+         {u"o"_s, u"皮下实质性占位（考虑皮脂腺囊肿）"_s}, {u"p"_s, u"皮下实质性占位（考虑表皮样囊肿）"_s},
+         {u"q"_s, u"皮下博动性囊性回声（考虑假性动脉瘤）"_s},
+         {u"r"_s, u"皮下软组织肿胀回声不均（考虑皮下软组织炎性病变）"_s},
+         {u"s"_s, u"皮下不规则弱回声区（考虑皮下软组织脓肿）"_s},
+         {u"t"_s, u"皮下不均质低回声区（考虑皮下软组织血肿）"_s}, {u"u"_s, u"皮下组织增厚（考虑淋巴水肿）"_s}});
     body.joiner = u"，"_s;
-    const QList<QString> bodyPhrases = {
-        u"皮下椭圆形结节（考虑急性淋巴结炎）"_s, u"皮下椭圆形结节（考虑慢性淋巴结增生）"_s,
-        u"皮下椭圆形结节（考虑淋巴结结核）"_s, u"皮下椭圆形结节（考虑霍奇金氏病）"_s,
-        u"皮下椭圆形结节（考虑非霍奇金淋巴瘤）"_s, u"皮下形态不规整结节（考虑淋巴结转移癌）"_s,
-        u"腘窝囊性占位（考虑腘窝囊肿）"_s, u"囊性占位（考虑滑膜囊肿/腱鞘囊肿）"_s,
-        u"皮下实质性占位（考虑脂肪瘤）"_s, u"皮下实质性占位（考虑血管瘤）"_s,
-        u"皮下实质性占位（考虑纤维瘤）"_s, u"皮下实质性占位（考虑弹力纤维瘤）"_s,
-        u"皮下实质性占位（考虑神经纤维瘤）"_s, u"皮下实质性占位（考虑神经鞘瘤）"_s,
-        u"皮下实质性占位（考虑皮脂腺囊肿）"_s, u"皮下实质性占位（考虑表皮样囊肿）"_s,
-        u"皮下博动性囊性回声（考虑假性动脉瘤）"_s,
-        u"皮下软组织肿胀回声不均（考虑皮下软组织炎性病变）"_s,
-        u"皮下不规则弱回声区（考虑皮下软组织脓肿）"_s, u"皮下不均质低回声区（考虑皮下软组织血肿）"_s,
-        u"皮下组织增厚（考虑淋巴水肿）"_s};
-    for (qsizetype i = 0; i < bodyPhrases.size(); ++i)
-        body.steps.append(add(QString(QChar(char16_t(u'a' + i))), bodyPhrases.at(i)));
     tables[BodySurface] = body;
 
     return tables;
@@ -285,7 +365,7 @@ const QHash<int, PhraseSpec> &tables()
 
 namespace PhraseTables {
 
-const PhraseSpec *listFor(int organ)
+const PhraseSpec *forOrgan(int organ)
 {
     const auto it = tables().constFind(organ);
     return it == tables().constEnd() ? nullptr : &it.value();
@@ -293,12 +373,7 @@ const PhraseSpec *listFor(int organ)
 
 PhraseResult build(int organ, QStringView codes, QStringView prefix)
 {
-    using namespace OrganNumber;
-    if (organ == RightKidney || organ == LeftKidney)
-        return PhraseBuilder::kidney(codes, prefix);
-    if (organ == NeckVessels)
-        return PhraseBuilder::neckVessels(codes);
-    if (const PhraseSpec *spec = listFor(organ))
+    if (const PhraseSpec *spec = forOrgan(organ))
         return PhraseBuilder::build(*spec, codes, prefix);
     return {};
 }

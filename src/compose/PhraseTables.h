@@ -5,13 +5,12 @@
 
 #include <QStringView>
 
-// The impression phrase builder of each organ kind.
+// The impression phrase builder of each organ kind; both members of a pair
+// share one.
 namespace PhraseTables {
 
-// The list builder of organ `organ`; nullptr for the kidneys and the neck
-// vessels, whose phrases follow rules of their own, and for organs without
-// a list.
-const PhraseSpec *listFor(int organ);
+// The builder of organ `organ`, or nullptr for organs without a list.
+const PhraseSpec *forOrgan(int organ);
 
 // Runs the phrase builder of organ `organ` with the side prefix `prefix`.
 PhraseResult build(int organ, QStringView codes, QStringView prefix = {});

@@ -1,3 +1,4 @@
+#include "BuilderDsl.h"
 #include "CodeAlphabet.h"
 #include "FindingsBuilder.h"
 #include "FindingsBuilderTable.h"
@@ -25,6 +26,24 @@ const QList<std::pair<int, QStringList>> builtOrgans = {
     {LeftTestis, {u"左"_s}}, {Appendix, {{}}},
     {Bowel, {{}}},
 };
+
+// The check each builder's slot table must pass to compile: a table that
+// drifted from its slot enum would let rules write the wrong slot.
+namespace SlotTableDrift {
+using BuilderDsl::SlotRow;
+using BuilderDsl::slotsFollowEnum;
+enum { First, Second, Count };
+constexpr SlotRow inOrder[] = {{First, u"first"}, {Second, u"second"}};
+constexpr SlotRow swapped[] = {{Second, u"second"}, {First, u"first"}};
+constexpr SlotRow rowMissing[] = {{First, u"first"}};
+constexpr SlotRow rowOutsideEnum[] = {{First, u"first"}, {Second, u"second"}, {Count, u"third"}};
+constexpr SlotRow rowTwice[] = {{First, u"first"}, {First, u"first"}};
+static_assert(slotsFollowEnum(inOrder, Count));
+static_assert(!slotsFollowEnum(swapped, Count));
+static_assert(!slotsFollowEnum(rowMissing, Count));
+static_assert(!slotsFollowEnum(rowOutsideEnum, Count));
+static_assert(!slotsFollowEnum(rowTwice, Count));
+} // namespace SlotTableDrift
 
 QString allCodes(int organ)
 {

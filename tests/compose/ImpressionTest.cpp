@@ -1,5 +1,6 @@
 #include "CodeAlphabet.h"
 #include "ImpressionComposer.h"
+#include "ImpressionSentences.h"
 #include "OrganCatalogue.h"
 #include "OrganNumber.h"
 #include "PhraseTables.h"
@@ -25,6 +26,7 @@ private slots:
     void compose();
     void everyOrganWithEveryCode_data();
     void everyOrganWithEveryCode();
+    void everyFixedWordingIsWritten();
 };
 
 void ImpressionTest::phrases_data()
@@ -85,6 +87,10 @@ void ImpressionTest::phrases_data()
         << LeftKidney << u"b"_s << u"左"_s << u"左输尿管段扩张。"_s << true;
     QTest::newRow("kidney duplex then cyst")
         << RightKidney << u"fr"_s << u"双"_s << u"双肾重复肾伴双肾囊性占位（肾囊肿）。"_s << true;
+    QTest::newRow("kidney ureter dilatation with severe hydronephrosis")
+        << LeftKidney << u"bd"_s << u"左"_s << u"左输尿管上段扩张伴左肾重度积水。"_s << true;
+    QTest::newRow("kidney mild hydronephrosis outranks severe")
+        << RightKidney << u"dc"_s << u"右"_s << u"右肾轻中度积水。"_s << true;
 }
 
 void ImpressionTest::phrases()
@@ -125,6 +131,7 @@ void ImpressionTest::compose_data()
     QTest::newRow("abnormal mid-late pregnancy")
         << u"中晚孕:a"_s << u"1、单胎头位晚孕，脐带绕颈圈。\r\n"_s;
     QTest::newRow("early pregnancy alone") << u"早孕"_s << u"宫内早孕。"_s;
+    QTest::newRow("very early pregnancy alone") << u"早早孕"_s << u"宫内早早孕可能。"_s;
     QTest::newRow("early pregnancy with only an effusion")
         << u"早孕:i 肝脏"_s << u"1、子宫直肠窝积液。\r\n2、宫内早孕。肝未见明显异常声像。"_s;
     QTest::newRow("very early pregnancy with an effusion and a cyst")
@@ -138,6 +145,10 @@ void ImpressionTest::compose_data()
         << u"1、右肾结石伴右肾轻中度积水。左肾结石伴左肾轻中度积水。\r\n2、双输尿管未见明显异常声像。"_s;
     QTest::newRow("right ureter stone, left kidney normal")
         << u"右肾:a 左肾"_s << u"1、右输尿管段结石。\r\n2、左肾左输尿管未见明显异常声像。"_s;
+    QTest::newRow("right ureter dilatation, left kidney normal")
+        << u"右肾:b 左肾"_s << u"1、右输尿管段扩张。\r\n2、左肾左输尿管未见明显异常声像。"_s;
+    QTest::newRow("right kidney not found, left normal")
+        << u"右肾:s 左肾"_s << u"1、右肾未探及。\r\n2、左肾左输尿管未见明显异常声像。"_s;
     QTest::newRow("right kidney alone normal") << u"右肾"_s << u"右肾右输尿管未见明显异常声像。"_s;
     QTest::newRow("right eye abnormal")
         << u"右眼:a 左眼"_s << u"1、右白内障。\r\n2、左眼未见明显异常声像。"_s;
@@ -151,6 +162,8 @@ void ImpressionTest::compose_data()
     QTest::newRow("neck vessels with right codes only")
         << u"颈部血管:bc"_s
         << u"1、右颈总动脉附壁斑块，右颈内动脉内附壁斑块。\r\n2、左侧颈动脉未见明显异常声像。"_s;
+    QTest::newRow("neck vessels with left codes only")
+        << u"颈部血管:h"_s << u"1、左颈动脉内中膜增厚。\r\n2、右侧颈动脉未见明显异常声像。"_s;
     QTest::newRow("neck vessels normal with heart")
         << u"心脏 颈部血管"_s << u"心脏双侧颈动脉双侧椎动脉未见明显异常声像。"_s;
     QTest::newRow("heart template") << u"心脏:a"_s << u"1、心。\r\n"_s;
@@ -225,6 +238,13 @@ void ImpressionTest::everyOrganWithEveryCode()
         QCOMPARE(match.captured(1).toInt(), expectedNumber++);
         QVERIFY2(!match.captured(2).isEmpty(), qPrintable(text));
     }
+}
+
+// A name added to the table without its row would drop words from the text.
+void ImpressionTest::everyFixedWordingIsWritten()
+{
+    for (int i = 0; i < ImpressionSentences::Count; ++i)
+        QVERIFY2(!ImpressionSentences::text(ImpressionSentences::Name(i)).isEmpty(), qPrintable(QString::number(i)));
 }
 
 QTEST_GUILESS_MAIN(ImpressionTest)
