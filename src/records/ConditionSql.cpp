@@ -76,13 +76,18 @@ template <typename Value> void expand(const char *form, const QByteArray &column
 {
     *sql += " AND ";
     int next = 0;
-    for (const char *c = form; *c; ++c) {
+    const char *run = form;
+    for (const char *c = form;; ++c) {
+        if (*c != '$' && *c != '?' && *c != '\0')
+            continue;
+        sql->append(run, c - run);
+        if (*c == '\0')
+            return;
         if (*c == '$')
-            *sql += column;
-        else if (*c == '?')
-            *sql += valueAt(next++);
+            sql->append(column);
         else
-            *sql += *c;
+            sql->append(valueAt(next++));
+        run = c + 1;
     }
 }
 

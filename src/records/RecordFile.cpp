@@ -363,7 +363,10 @@ bool RecordFile::isSqlOnly(const Condition &condition) const
 SqlStatement RecordFile::prepareWhere(const QByteArray &head, const Condition &condition, qint64 fromRowid,
                                       const QByteArray &tail, const QList<QVariant> &tailBinds)
 {
-    QByteArray sql = head + " WHERE 1";
+    QByteArray sql;
+    // Room for the usual clause, so that appending its parts does not reallocate.
+    sql.reserve(head.size() + 64 * (condition.clauses().size() + 1));
+    sql += head + " WHERE 1";
     QList<QVariant> binds;
     // Without a lower bound the planner is free to answer from a field's index.
     if (fromRowid > std::numeric_limits<qint64>::min())
