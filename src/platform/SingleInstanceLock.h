@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileLock.h"
+
 #include <QString>
 
 // Keeps a second copy of the program from running: an exclusive flock on an
@@ -7,11 +9,6 @@
 // a crashed copy never leaves a stale lock behind.
 class SingleInstanceLock {
 public:
-    SingleInstanceLock() = default;
-    ~SingleInstanceLock();
-    SingleInstanceLock(const SingleInstanceLock &) = delete;
-    SingleInstanceLock &operator=(const SingleInstanceLock &) = delete;
-
     // The lock file: "lumsono.txt" in the folder named by the variable "temp",
     // or in the system temporary folder when that is not set.
     static QString defaultPath();
@@ -21,5 +18,5 @@ public:
     bool acquire(const QString &path);
 
 private:
-    int m_fd = -1;
+    FileLock m_lock;
 };

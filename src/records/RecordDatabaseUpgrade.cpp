@@ -1,8 +1,8 @@
 #include "RecordDatabaseUpgrade.h"
 
 #include "RecordEngine.h"
-#include "RecordFile.h"
 #include "RecordSchema.h"
+#include "RecordStorage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,7 +53,7 @@ RecordDatabaseUpgrade::Result RecordDatabaseUpgrade::run(RecordEngine &engine, c
 
     // No transaction is open, so the file on disk is complete and can be copied.
     result.backupPath = backupPathFor(databasePath);
-    if (!QFile::copy(databasePath, result.backupPath) || !RecordFile::syncToDisk(result.backupPath)) {
+    if (!QFile::copy(databasePath, result.backupPath) || !RecordStorage::syncToDisk(result.backupPath)) {
         QFile::remove(result.backupPath);
         result.backupPath.clear();
         return failed(u"cannot keep a copy of the old file"_s);
@@ -81,7 +81,7 @@ RecordDatabaseUpgrade::Result RecordDatabaseUpgrade::run(RecordEngine &engine, c
     auto dropSort = [&] {
         engine.Close(sortPath);
         QFile::remove(RecordEngine::withExtension(sortPath));
-        QFile::remove(RecordEngine::withExtension(sortPath) + u".lock"_s);
+        QFile::remove(RecordStorage::lockPathFor(RecordEngine::withExtension(sortPath)));
     };
     if (!engine.Open(sortPath, {}, true)) {
         const QString error = engine.lastError();

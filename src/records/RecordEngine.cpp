@@ -1,6 +1,7 @@
 #include "RecordEngine.h"
 
 #include "RecordFile.h"
+#include "RecordStorage.h"
 
 #include <QFileInfo>
 
@@ -84,7 +85,7 @@ bool RecordEngine::Create(const QString &path, const FieldList &fields)
     if (entryFor(full))
         return fail(u"the database is open"_s);
     QString error;
-    return RecordFile::create(full, fields, &error) || fail(error);
+    return RecordStorage::create(full, fields, &error) || fail(error);
 }
 
 bool RecordEngine::Open(const QString &path, const QString &alias, bool exclusive)
@@ -333,7 +334,7 @@ bool RecordEngine::CopyTo(const QString &path)
         open->file->reload();
         return true;
     }
-    const bool copied = RecordFile::replaceFile(
+    const bool copied = RecordStorage::replaceFile(
         full,
         [&](sqlite3 *db) {
             QString e;

@@ -1,83 +1,22 @@
 #include "RecordFile.h"
 
-#include "Gbk.h"
+#include "ConditionSql.h"
+#include "FieldCodec.h"
 #include "RecordEngine.h"
+#include "RecordStorage.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
-#include <QTemporaryFile>
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cmath>
-#include <fcntl.h>
 #include <limits>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-constexpr double Tolerance = 0.0000001;
-const auto DateFormat = u"yyyy-MM-ddTHH:mm:ss.zzz"_s;
-
-QByteArray columnFor(int field)
-{
-    return "c" + QByteArray::number(field + 1);
-}
-
-QByteArray largeTableFor(int field)
-{
-    return "large_" + QByteArray::number(field + 1);
-}
-
-QString sqliteError(sqlite3 *db)
-{
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : u"out of memory"_s;
-}
-
-// The database header names the SQLite format and, at offset 68, the
-// application id (big-endian) that our files carry.
-bool hasOurHeader(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = file.read(100);
-    if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
-        return false;
-    const auto byte = [&](int i) { return quint32(quint8(header.at(i))); };
-    const quint32 id = byte(68) << 24 | byte(69) << 16 | byte(70) << 8 | byte(71);
-    return id == quint32(RecordFile::ApplicationId);
-}
-
-bool textMatches(const QString &value, Condition::Op op, const QString &needle)
-{
-    switch (op) {
-    case Condition::Op::Equal:
-        return value == needle;
-    case Condition::Op::NotEqual:
-        return value != needle;
-    case Condition::Op::Less:
-        return value < needle;
-    case Condition::Op::LessOrEqual:
-        return value <= needle;
-    case Condition::Op::Greater:
-        return value > needle;
-    case Condition::Op::GreaterOrEqual:
-        return value >= needle;
-    case Condition::Op::StartsWith:
-        return value.startsWith(needle);
-    case Condition::Op::Contains:
-        return value.contains(needle);
-    }
-    return false;
-}
-
-} // namespace
+using RecordStorage::columnFor;
+using RecordStorage::largeTableFor;
 
 RecordFile::~RecordFile()
 {
@@ -91,147 +30,6 @@ RecordFile::~RecordFile()
     m_insertBlank = {};
     if (m_db)
         sqlite3_close(m_db);
-}
-
-QString RecordFile::validateFields(const FieldList &fields)
-{
-    if (fields.isEmpty())
-        return u"no fields"_s;
-    QSet<QString> seen;
-    for (const FieldDef &f : fields) {
-        const int bytes = Gbk::byteLength(f.name);
-        if (f.name.isEmpty() || bytes > 16)
-            return u"bad field name: "_s + f.name;
-        const QString key = f.name.toCaseFolded();
-        if (seen.contains(key))
-            return u"duplicate field name: "_s + f.name;
-        seen.insert(key);
-        if (f.type == FieldType::Text && (f.length < 1 || f.length > 1024))
-            return u"bad text length: "_s + f.name;
-        if (int(f.type) < 1 || int(f.type) > 6)
-            return u"bad field type: "_s + f.name;
-    }
-    return {};
-}
-
-bool RecordFile::syncToDisk(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-bool RecordFile::replaceFile(const QString &path, const std::function<QString(sqlite3 *)> &fill, QString *error)
-{
-    auto setError = [error](const QString &e) {
-        if (error)
-            *error = e;
-        return false;
-    };
-    if (QFileInfo(path).isDir())
-        return setError(u"a directory has that name"_s);
-
-    // A database someone holds open must not be replaced under them.
-    DatabaseLock lock;
-    if (!lock.acquire(path))
-        return setError(u"the database is in use"_s);
-
-    // Build the new file beside the target and move it into place, so that a
-    // failure never leaves a half-made file under the target's name.
-    QTemporaryFile temp(path + u".new-XXXXXX"_s);
-    if (!temp.open())
-        return setError(u"cannot write in the folder: "_s + temp.errorString());
-    const QString tempPath = temp.fileName();
-    temp.close();
-
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(tempPath).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        const QString e = sqliteError(db);
-        sqlite3_close(db);
-        return setError(e);
-    }
-    QString e = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) == SQLITE_OK ? fill(db)
-                                                                                                    : sqliteError(db);
-    if (sqlite3_close(db) != SQLITE_OK && e.isEmpty())
-        e = u"cannot close the new file"_s;
-    if (!e.isEmpty())
-        return setError(e);
-
-    // QTemporaryFile made it private to us; a database is an ordinary document.
-    QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
-                                        QFile::ReadGroup | QFile::ReadOther);
-    syncToDisk(tempPath);
-    if (::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0)
-        return setError(u"cannot replace the file"_s);
-    temp.setAutoRemove(false);
-    syncToDisk(QFileInfo(path).absolutePath());
-    // A journal left by a crashed writer of the replaced file belongs to that file.
-    QFile::remove(path + u"-journal"_s);
-    return true;
-}
-
-bool RecordFile::create(const QString &path, const FieldList &fields, QString *error)
-{
-    if (const QString bad = validateFields(fields); !bad.isEmpty()) {
-        if (error)
-            *error = bad;
-        return false;
-    }
-    return replaceFile(
-        path,
-        [&](sqlite3 *db) {
-            QByteArray sql = "PRAGMA page_size=4096; BEGIN;"
-                             "CREATE TABLE fields(no INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT NULL,"
-                             " length INTEGER NOT NULL, indexed INTEGER NOT NULL);"
-                             "CREATE TABLE records(rid INTEGER PRIMARY KEY";
-            QByteArray indexes;
-            for (int i = 0; i < fields.size(); ++i) {
-                const FieldDef &f = fields.at(i);
-                if (isLargeField(f.type)) {
-                    indexes += "CREATE TABLE " + largeTableFor(i) + "(rid INTEGER PRIMARY KEY, v);";
-                    continue;
-                }
-                sql += ", " + columnFor(i);
-                switch (f.type) {
-                case FieldType::Integer:
-                case FieldType::Logical:
-                    sql += " INTEGER NOT NULL DEFAULT 0";
-                    break;
-                case FieldType::Text:
-                    sql += " TEXT NOT NULL DEFAULT ''";
-                    break;
-                default:
-                    sql += " TEXT";
-                    break;
-                }
-                if (f.indexed)
-                    indexes += "CREATE INDEX records_" + columnFor(i) + " ON records(" + columnFor(i) + ");";
-            }
-            sql += ", del INTEGER NOT NULL DEFAULT 0);" + indexes +
-                   "CREATE INDEX records_del ON records(del) WHERE del <> 0;" +
-                   "PRAGMA application_id=" + QByteArray::number(ApplicationId) + ";" +
-                   "PRAGMA user_version=" + QByteArray::number(FormatVersion) + ";";
-            bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-            if (ok) {
-                SqlStatement insert(db,
-                                    "INSERT INTO fields(no, name, type, length, indexed) VALUES(?1, ?2, ?3, ?4, ?5)");
-                for (int i = 0; ok && i < fields.size(); ++i) {
-                    const FieldDef &f = fields.at(i);
-                    insert.bindInt(1, i + 1);
-                    insert.bindText(2, f.name);
-                    insert.bindInt(3, int(f.type));
-                    insert.bindInt(4, f.type == FieldType::Text ? f.length : 0);
-                    insert.bindInt(5, f.indexed ? 1 : 0);
-                    ok = insert.exec();
-                }
-            }
-            ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-            return ok ? QString() : sqliteError(db);
-        },
-        error);
 }
 
 std::unique_ptr<RecordFile> RecordFile::open(const QString &path, bool exclusive, QString *error)
@@ -257,21 +55,21 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error)
     // SQLite writes to a file as soon as it reads it when a journal lies
     // beside it (it rolls the journal back): look at the header first, so
     // that a file of another program is never touched.
-    if (!hasOurHeader(path))
+    if (!RecordStorage::hasOurHeader(path))
         return refuse(u"not a record database"_s);
 
-    const bool lockExisted = QFileInfo::exists(DatabaseLock::lockPathFor(path));
-    if (exclusive && !m_lock.acquire(path))
+    const bool lockExisted = QFileInfo::exists(RecordStorage::lockPathFor(path));
+    if (exclusive && !RecordStorage::lock(m_lock, path))
         return refuse(u"the database is in use"_s);
     auto cleanUp = [&](const QString &e) {
         // Leave no lock file beside a file that turned out not to be ours.
         if (m_lock.isHeld() && !lockExisted)
-            QFile::remove(DatabaseLock::lockPathFor(path));
+            QFile::remove(RecordStorage::lockPathFor(path));
         return refuse(e);
     };
 
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        return cleanUp(sqliteError(m_db));
+        return cleanUp(SqlStatement::errorOf(m_db));
     sqlite3_extended_result_codes(m_db, 1);
     int defensive = 0;
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive);
@@ -290,10 +88,10 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error)
     };
     if (pragmaInt("PRAGMA synchronous") != 2 || pragmaInt("PRAGMA trusted_schema") != 0 || defensive != 1)
         return cleanUp(u"the durable settings did not take effect"_s);
-    if (pragmaInt("PRAGMA application_id") != ApplicationId)
+    if (pragmaInt("PRAGMA application_id") != RecordStorage::ApplicationId)
         return cleanUp(u"not a record database"_s);
     const qint64 version = pragmaInt("PRAGMA user_version");
-    if (version < 1 || version > FormatVersion)
+    if (version < 1 || version > RecordStorage::FormatVersion)
         return cleanUp(u"unknown record database version"_s);
     auto intact = [this](const QByteArray &table) {
         SqlStatement check(m_db, "PRAGMA quick_check(" + table + ")");
@@ -317,15 +115,10 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error)
 
 bool RecordFile::loadFields()
 {
-    SqlStatement s(m_db, "SELECT name, type, length, indexed FROM fields ORDER BY no");
-    if (!s.isValid())
-        return fail(sqliteError(m_db));
     FieldList fields;
-    int rc;
-    while ((rc = s.step()) == SQLITE_ROW)
-        fields.append({s.columnText(0), FieldType(s.columnInt(1)), int(s.columnInt(2)), s.columnInt(3) != 0});
-    if (rc != SQLITE_DONE || !validateFields(fields).isEmpty())
-        return fail(u"bad field list"_s);
+    QString error;
+    if (!RecordStorage::readFields(m_db, &fields, &error))
+        return fail(error);
     m_fields = fields;
     m_fieldByName.clear();
     m_columnOf.assign(size_t(fields.size()), -1);
@@ -344,13 +137,13 @@ bool RecordFile::loadRowids()
     // of paging through the table; they usually come sorted already.
     SqlStatement s(m_db, "SELECT rid FROM records");
     if (!s.isValid())
-        return fail(sqliteError(m_db));
+        return fail(SqlStatement::errorOf(m_db));
     m_rowids.clear();
     int rc;
     while ((rc = s.step()) == SQLITE_ROW)
         m_rowids.push_back(s.columnInt(0));
     if (rc != SQLITE_DONE)
-        return fail(sqliteError(m_db));
+        return fail(SqlStatement::errorOf(m_db));
     if (!std::is_sorted(m_rowids.begin(), m_rowids.end()))
         std::sort(m_rowids.begin(), m_rowids.end());
     if (m_pos > recordCount() + 1 || m_pos < 1)
@@ -431,118 +224,26 @@ bool RecordFile::positionCursor()
     return fail(u"record row missing"_s);
 }
 
-QVariant RecordFile::emptyValue(FieldType type)
-{
-    switch (type) {
-    case FieldType::Integer:
-        return 0;
-    case FieldType::Logical:
-        return false;
-    case FieldType::Text:
-    case FieldType::Memo:
-        return QString();
-    case FieldType::DateTime:
-        return QDateTime();
-    case FieldType::Bytes:
-        return QByteArray();
-    }
-    return {};
-}
-
-QVariant RecordFile::fromColumn(const FieldDef &def, const SqlStatement &stmt, int col) const
-{
-    switch (def.type) {
-    case FieldType::Integer:
-        return int(stmt.columnInt(col));
-    case FieldType::Logical:
-        return stmt.columnInt(col) != 0;
-    case FieldType::Text:
-    case FieldType::Memo:
-        return stmt.columnText(col);
-    case FieldType::DateTime:
-        return stmt.columnIsNull(col) ? QDateTime() : QDateTime::fromString(stmt.columnText(col), DateFormat);
-    case FieldType::Bytes:
-        return stmt.columnBlob(col);
-    }
-    return {};
-}
-
 QVariant RecordFile::read(int field)
 {
     if (field < 0 || field >= m_fields.size())
         return {};
     const FieldDef &def = m_fields.at(field);
     if (!hasCurrent())
-        return emptyValue(def.type);
+        return FieldCodec::emptyValue(def.type);
     const int col = m_columnOf[size_t(field)];
     if (col >= 0) {
         if (!positionCursor())
-            return emptyValue(def.type);
-        return fromColumn(def, m_cursor, col);
+            return FieldCodec::emptyValue(def.type);
+        return FieldCodec::fromColumn(def, m_cursor, col);
     }
     SqlStatement &s = m_largeReads[size_t(field)];
     if (!s.isValid())
         s = SqlStatement(m_db, "SELECT v FROM " + largeTableFor(field) + " WHERE rid = ?1", true);
     s.bindInt(1, m_rowids[size_t(m_pos - 1)]);
-    QVariant value = s.step() == SQLITE_ROW ? fromColumn(def, s, 0) : emptyValue(def.type);
+    QVariant value = s.step() == SQLITE_ROW ? FieldCodec::fromColumn(def, s, 0) : FieldCodec::emptyValue(def.type);
     s.reset();
     return value;
-}
-
-QVariant RecordFile::convertForStorage(const FieldDef &def, const QVariant &value, bool *ok) const
-{
-    *ok = true;
-    switch (def.type) {
-    case FieldType::Integer: {
-        if (value.typeId() == QMetaType::Bool)
-            return int(value.toBool());
-        const double d = value.toDouble(ok);
-        if (!*ok || !std::isfinite(d) || d > std::numeric_limits<qint32>::max() ||
-            d < std::numeric_limits<qint32>::min()) {
-            *ok = false;
-            return {};
-        }
-        return qint32(d);
-    }
-    case FieldType::Logical:
-        return value.toBool() ? 1 : 0;
-    case FieldType::Text:
-        return Gbk::truncateToBytes(value.toString(), def.length);
-    case FieldType::Memo:
-        return value.toString();
-    case FieldType::DateTime: {
-        const QDateTime dt = value.toDateTime();
-        return dt.isValid() ? QVariant(dt.toString(DateFormat)) : QVariant();
-    }
-    case FieldType::Bytes:
-        return value.toByteArray();
-    }
-    *ok = false;
-    return {};
-}
-
-bool RecordFile::bindValue(SqlStatement &stmt, int index, const FieldDef &def, const QVariant &stored) const
-{
-    switch (def.type) {
-    case FieldType::Integer:
-    case FieldType::Logical:
-        stmt.bindInt(index, stored.toLongLong());
-        break;
-    case FieldType::Text:
-    case FieldType::Memo:
-        stmt.bindText(index, stored.toString());
-        break;
-    case FieldType::DateTime:
-        if (stored.isNull())
-            stmt.bindNull(index);
-        else
-            stmt.bindText(index, stored.toString());
-        break;
-    case FieldType::Bytes:
-        stmt.bindBlob(index, stored.toByteArray());
-        break;
-    }
-    return true;
 }
 
 bool RecordFile::write(int field, const QVariant &value)
@@ -555,7 +256,7 @@ bool RecordFile::write(int field, const QVariant &value)
         return false;
     const FieldDef &def = m_fields.at(field);
     bool ok = false;
-    const QVariant stored = convertForStorage(def, value, &ok);
+    const QVariant stored = FieldCodec::convertForStorage(def, value, &ok);
     if (!ok)
         return fail(u"value does not fit the field"_s);
     const qint64 rid = m_rowids[size_t(m_pos - 1)];
@@ -564,9 +265,9 @@ bool RecordFile::write(int field, const QVariant &value)
     if (m_columnOf[size_t(field)] >= 0) {
         if (!s.isValid())
             s = SqlStatement(m_db, "UPDATE records SET " + columnFor(field) + " = ?1 WHERE rid = ?2", true);
-        bindValue(s, 1, def, stored);
+        FieldCodec::bindValue(s, 1, def, stored);
         s.bindInt(2, rid);
-        return s.exec() || fail(sqliteError(m_db));
+        return s.exec() || fail(SqlStatement::errorOf(m_db));
     }
     // An empty large value is no row at all.
     const bool empty = def.type == FieldType::Bytes ? stored.toByteArray().isEmpty() : stored.toString().isEmpty();
@@ -578,8 +279,8 @@ bool RecordFile::write(int field, const QVariant &value)
     }
     change.bindInt(1, rid);
     if (!empty)
-        bindValue(change, 2, def, stored);
-    return change.exec() || fail(sqliteError(m_db));
+        FieldCodec::bindValue(change, 2, def, stored);
+    return change.exec() || fail(SqlStatement::errorOf(m_db));
 }
 
 bool RecordFile::addBlankRecord()
@@ -588,7 +289,7 @@ bool RecordFile::addBlankRecord()
         return false;
     invalidateCursor();
     if (!m_insertBlank.exec())
-        return fail(sqliteError(m_db));
+        return fail(SqlStatement::errorOf(m_db));
     const qint64 rid = sqlite3_last_insert_rowid(m_db);
     if (!m_rowids.empty() && rid <= m_rowids.back()) {
         // Never happens with row ids allocated as max + 1; a record out of file
@@ -627,13 +328,13 @@ bool RecordFile::appendValues(const QList<QVariant> &values)
     for (int k = 0; k < small.size(); ++k) {
         bool ok = false;
         const FieldDef &def = m_fields.at(small.at(k));
-        const QVariant stored = convertForStorage(def, values.at(small.at(k)), &ok);
+        const QVariant stored = FieldCodec::convertForStorage(def, values.at(small.at(k)), &ok);
         if (!ok)
             return fail(u"value does not fit the field"_s);
-        bindValue(insert, k + 2, def, stored);
+        FieldCodec::bindValue(insert, k + 2, def, stored);
     }
     if (!insert.exec())
-        return fail(sqliteError(m_db));
+        return fail(SqlStatement::errorOf(m_db));
     m_rowids.push_back(rid);
     m_pos = recordCount();
     for (int i = 0; i < m_fields.size() && i < values.size(); ++i) {
@@ -641,11 +342,6 @@ bool RecordFile::appendValues(const QList<QVariant> &values)
             return false;
     }
     return true;
-}
-
-QByteArray RecordFile::columnName(int field) const
-{
-    return columnFor(field);
 }
 
 int RecordFile::numberOf(qint64 rowid) const
@@ -667,95 +363,37 @@ bool RecordFile::isSqlOnly(const Condition &condition) const
 SqlStatement RecordFile::prepareWhere(const QByteArray &head, const Condition &condition, qint64 fromRowid,
                                       const QByteArray &tail, const QList<QVariant> &tailBinds)
 {
-    QByteArray sql = head + " WHERE 1";
+    QByteArray sql;
+    // Room for the usual clause, so that appending its parts does not reallocate.
+    sql.reserve(head.size() + 64 * (condition.clauses().size() + 1));
+    sql += head + " WHERE 1";
     QList<QVariant> binds;
-    auto bind = [&](const QVariant &v) -> QByteArray {
-        binds.append(v);
-        return "?" + QByteArray::number(binds.size());
-    };
     // Without a lower bound the planner is free to answer from a field's index.
     if (fromRowid > std::numeric_limits<qint64>::min())
-        sql += " AND rid >= " + bind(fromRowid);
+        sql += " AND rid >= " + ConditionSql::bind(fromRowid, &binds);
     for (const Condition::Clause &c : condition.clauses()) {
         const int field = fieldIndex(c.field);
         if (field < 0) {
             fail(u"no such field: "_s + c.field);
             return {};
         }
-        const FieldDef &def = m_fields.at(field);
-        if (isLargeField(def.type))
+        const FieldType type = m_fields.at(field).type;
+        if (isLargeField(type))
             continue; // tested in C++ by predicateHolds
-        const QByteArray col = columnFor(field);
-        if (isNumericField(def.type)) {
-            bool ok = false;
-            const double v = c.value.typeId() == QMetaType::Bool ? double(c.value.toBool()) : c.value.toDouble(&ok);
-            if (!ok && c.value.typeId() != QMetaType::Bool) {
-                fail(u"not a number: "_s + c.field);
-                return {};
-            }
-            switch (c.op) {
-            case Condition::Op::Equal:
-                sql += " AND " + col + " BETWEEN " + bind(v - Tolerance) + " AND " + bind(v + Tolerance);
-                break;
-            case Condition::Op::NotEqual:
-                sql += " AND " + col + " NOT BETWEEN " + bind(v - Tolerance) + " AND " + bind(v + Tolerance);
-                break;
-            case Condition::Op::Less:
-                sql += " AND " + col + " < " + bind(v - Tolerance);
-                break;
-            case Condition::Op::LessOrEqual:
-                sql += " AND " + col + " <= " + bind(v + Tolerance);
-                break;
-            case Condition::Op::Greater:
-                sql += " AND " + col + " > " + bind(v + Tolerance);
-                break;
-            case Condition::Op::GreaterOrEqual:
-                sql += " AND " + col + " >= " + bind(v - Tolerance);
-                break;
-            default:
-                fail(u"text test on a number field"_s);
-                return {};
-            }
-            continue;
-        }
-        const QString text =
-            def.type == FieldType::DateTime ? c.value.toDateTime().toString(DateFormat) : c.value.toString();
-        switch (c.op) {
-        case Condition::Op::Equal:
-            sql += " AND " + col + " = " + bind(text);
-            break;
-        case Condition::Op::NotEqual:
-            sql += " AND " + col + " <> " + bind(text);
-            break;
-        case Condition::Op::Less:
-            sql += " AND " + col + " < " + bind(text);
-            break;
-        case Condition::Op::LessOrEqual:
-            sql += " AND " + col + " <= " + bind(text);
-            break;
-        case Condition::Op::Greater:
-            sql += " AND " + col + " > " + bind(text);
-            break;
-        case Condition::Op::GreaterOrEqual:
-            sql += " AND " + col + " >= " + bind(text);
-            break;
-        case Condition::Op::StartsWith:
-            sql += " AND instr(" + col + ", " + bind(text) + ") = 1";
-            break;
-        case Condition::Op::Contains:
-            sql += " AND instr(" + col + ", " + bind(text) + ") > 0";
-            break;
+        if (const QString bad = ConditionSql::appendTest(c, type, columnFor(field), &sql, &binds); !bad.isEmpty()) {
+            fail(bad);
+            return {};
         }
     }
     QByteArray end = tail;
     for (const QVariant &v : tailBinds) {
         const auto at = end.indexOf('?');
         if (at >= 0)
-            end.replace(at, 1, bind(v));
+            end.replace(at, 1, ConditionSql::bind(v, &binds));
     }
     SqlStatement s(m_db, sql + " " + end);
     if (!s.isValid()) {
-        fail(sqliteError(m_db));
+        fail(SqlStatement::errorOf(m_db));
         return {};
     }
     for (int i = 0; i < binds.size(); ++i)
@@ -774,7 +412,7 @@ bool RecordFile::candidates(const Condition &condition, qint64 fromRowid, int li
     int rc;
     while ((rc = s.step()) == SQLITE_ROW)
         out->push_back(s.columnInt(0));
-    return rc == SQLITE_DONE || fail(sqliteError(m_db));
+    return rc == SQLITE_DONE || fail(SqlStatement::errorOf(m_db));
 }
 
 bool RecordFile::predicateHolds(const Condition &condition, qint64 rowid, RecordEngine &engine)
@@ -794,13 +432,8 @@ bool RecordFile::predicateHolds(const Condition &condition, qint64 rowid, Record
         const int field = fieldIndex(c.field);
         if (field < 0 || !isLargeField(m_fields.at(field).type))
             continue;
-        if (m_fields.at(field).type == FieldType::Bytes) {
-            const bool eq = read(field).toByteArray() == c.value.toByteArray();
-            if (c.op == Condition::Op::NotEqual ? eq : !eq)
-                return false;
-        } else if (!textMatches(read(field).toString(), c.op, c.value.toString())) {
+        if (!ConditionSql::holds(c, m_fields.at(field).type, read(field)))
             return false;
-        }
     }
     return !condition.predicate() || condition.predicate()(engine);
 }
@@ -906,7 +539,7 @@ bool RecordFile::markDeleted(const Condition &condition, RecordEngine &engine)
         invalidateCursor();
         SqlStatement mark =
             prepareWhere("UPDATE records SET del = 1", condition, std::numeric_limits<qint64>::min(), {});
-        return mark.isValid() && (mark.exec() || fail(sqliteError(m_db)));
+        return mark.isValid() && (mark.exec() || fail(SqlStatement::errorOf(m_db)));
     }
     const int start = m_pos;
     std::vector<qint64> rows;
@@ -924,7 +557,7 @@ bool RecordFile::markDeleted(const Condition &condition, RecordEngine &engine)
         for (qint64 rid : marked) {
             mark.bindInt(1, rid);
             if (!mark.exec())
-                return fail(sqliteError(m_db));
+                return fail(SqlStatement::errorOf(m_db));
         }
         return true;
     });
@@ -967,13 +600,13 @@ bool RecordFile::renameField(int field, const QString &newName)
         return false;
     FieldList renamed = m_fields;
     renamed[field].name = newName;
-    if (const QString bad = validateFields(renamed); !bad.isEmpty())
+    if (const QString bad = RecordStorage::validateFields(renamed); !bad.isEmpty())
         return fail(bad);
     SqlStatement s(m_db, "UPDATE fields SET name = ?1 WHERE no = ?2");
     s.bindText(1, newName);
     s.bindInt(2, field + 1);
     if (!s.exec())
-        return fail(sqliteError(m_db));
+        return fail(SqlStatement::errorOf(m_db));
     m_fieldByName.remove(m_fields.at(field).name.toCaseFolded());
     m_fields[field].name = newName;
     m_fieldByName.insert(newName.toCaseFolded(), field);
@@ -1081,7 +714,7 @@ bool RecordFile::exec(const QByteArray &sql)
     char *message = nullptr;
     if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, &message) == SQLITE_OK)
         return true;
-    m_error = message ? QString::fromUtf8(message) : sqliteError(m_db);
+    m_error = message ? QString::fromUtf8(message) : SqlStatement::errorOf(m_db);
     sqlite3_free(message);
     return false;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Condition.h"
-#include "DatabaseLock.h"
 #include "FieldDef.h"
+#include "FileLock.h"
 #include "SqlStatement.h"
 
 #include <QHash>
@@ -20,29 +20,16 @@ class RecordEngine;
 // the rows in file order and a current position. Record numbers map to rows
 // through an in-memory list of row ids; a walk in file order steps one open
 // cursor, so sequential reads cost no lookups. Memo and byte fields live in
-// side tables, out of the rows that scans read.
+// side tables, out of the rows that scans read. RecordStorage makes and
+// replaces the file; FieldCodec and ConditionSql say how values and
+// conditions meet SQL.
 class RecordFile {
 public:
-    // Identifies our files; a database of another application is refused.
-    static constexpr int ApplicationId = 0x43485953;
-    // Version of the file layout (tables inside the file), not of the field list.
-    static constexpr int FormatVersion = 1;
-
     ~RecordFile();
     RecordFile(const RecordFile &) = delete;
     RecordFile &operator=(const RecordFile &) = delete;
 
-    // Creates (or atomically replaces) the file with an empty table.
-    static bool create(const QString &path, const FieldList &fields, QString *error);
     static std::unique_ptr<RecordFile> open(const QString &path, bool exclusive, QString *error);
-    static QString validateFields(const FieldList &fields);
-    // Builds a new database beside `path` with `fill` (which returns an error
-    // text, empty on success) and moves it into place: a failure or a crash
-    // leaves the old file or the whole new one, never a half-made file. A
-    // database someone holds open is not replaced.
-    static bool replaceFile(const QString &path, const std::function<QString(sqlite3 *)> &fill, QString *error);
-    // fsync of a file or folder; false when it could not be done.
-    static bool syncToDisk(const QString &path);
 
     const QString &path() const { return m_path; }
     const FieldList &fields() const { return m_fields; }
@@ -88,8 +75,6 @@ public:
 
     QString lastError() const { return m_error; }
 
-    static QVariant emptyValue(FieldType type);
-
 private:
     RecordFile() = default;
     bool initialise(const QString &path, bool exclusive, QString *error);
@@ -98,16 +83,13 @@ private:
     void prepareStatements();
     void invalidateCursor();
     bool positionCursor();
-    QVariant convertForStorage(const FieldDef &def, const QVariant &value, bool *ok) const;
-    QVariant fromColumn(const FieldDef &def, const SqlStatement &stmt, int col) const;
-    bool bindValue(SqlStatement &stmt, int index, const FieldDef &def, const QVariant &stored) const;
-    QByteArray columnName(int field) const;
-    // Row ids (ascending) of the records matching the SQL part of a condition,
-    // starting at fromRowid; stops after `limit` rows when limit > 0.
+    // True when SQL alone answers the condition: no predicate, no clause on a memo or byte field.
     bool isSqlOnly(const Condition &condition) const;
     // A statement "head WHERE <condition> tail"; each "?" in tail takes the next tailBinds value.
     SqlStatement prepareWhere(const QByteArray &head, const Condition &condition, qint64 fromRowid,
                               const QByteArray &tail, const QList<QVariant> &tailBinds = {});
+    // Row ids (ascending) of the records matching the SQL part of a condition,
+    // starting at fromRowid; stops after `limit` rows when limit > 0.
     bool candidates(const Condition &condition, qint64 fromRowid, int limit, std::vector<qint64> *out);
     bool predicateHolds(const Condition &condition, qint64 rowid, RecordEngine &engine);
     int numberOf(qint64 rowid) const;
@@ -120,7 +102,7 @@ private:
 
     QString m_path;
     sqlite3 *m_db = nullptr;
-    DatabaseLock m_lock;
+    FileLock m_lock;
     FieldList m_fields;
     QHash<QString, int> m_fieldByName;
     std::vector<int> m_columnOf; // field index -> cursor column, -1 for large fields

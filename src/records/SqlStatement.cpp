@@ -4,6 +4,13 @@
 
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
+QString SqlStatement::errorOf(sqlite3 *db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : u"out of memory"_s;
+}
+
 SqlStatement::SqlStatement(sqlite3 *db, const QByteArray &sql, bool persistent)
 {
     const unsigned flags = persistent ? SQLITE_PREPARE_PERSISTENT : 0;

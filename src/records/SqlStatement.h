@@ -19,6 +19,9 @@ public:
     SqlStatement(const SqlStatement &) = delete;
     SqlStatement &operator=(const SqlStatement &) = delete;
 
+    // The connection's last error text; a null connection is one SQLite could not allocate.
+    static QString errorOf(sqlite3 *db);
+
     bool isValid() const { return m_stmt != nullptr; }
     sqlite3_stmt *handle() const { return m_stmt; }
 

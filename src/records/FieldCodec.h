@@ -1,0 +1,27 @@
+#pragma once
+
+#include "FieldDef.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+class SqlStatement;
+
+// How the values of each field type are held in the file: the value an empty
+// field reads as, the stored form of a written value, and the way back from a
+// column. Dates are stored as sortable text, so that comparisons in SQL order
+// them as dates.
+namespace FieldCodec {
+
+QVariant emptyValue(FieldType type);
+// The stored form of `value`, or *ok false when it does not fit the field
+// (a number out of range or not a number). Text is cut to the field's GBK length.
+QVariant convertForStorage(const FieldDef &def, const QVariant &value, bool *ok);
+// Binds a value returned by convertForStorage.
+void bindValue(SqlStatement &stmt, int index, const FieldDef &def, const QVariant &stored);
+QVariant fromColumn(const FieldDef &def, const SqlStatement &stmt, int col);
+// The stored text of a date, as conditions compare against it.
+QString dateText(const QDateTime &value);
+
+} // namespace FieldCodec

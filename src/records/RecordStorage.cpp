@@ -1,0 +1,208 @@
+#include "RecordStorage.h"
+
+#include "FileLock.h"
+#include "Gbk.h"
+#include "SqlStatement.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace RecordStorage {
+
+QString validateFields(const FieldList &fields)
+{
+    if (fields.isEmpty())
+        return u"no fields"_s;
+    QSet<QString> seen;
+    for (const FieldDef &f : fields) {
+        const int bytes = Gbk::byteLength(f.name);
+        if (f.name.isEmpty() || bytes > 16)
+            return u"bad field name: "_s + f.name;
+        const QString key = f.name.toCaseFolded();
+        if (seen.contains(key))
+            return u"duplicate field name: "_s + f.name;
+        seen.insert(key);
+        if (f.type == FieldType::Text && (f.length < 1 || f.length > 1024))
+            return u"bad text length: "_s + f.name;
+        if (int(f.type) < 1 || int(f.type) > 6)
+            return u"bad field type: "_s + f.name;
+    }
+    return {};
+}
+
+bool syncToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+QString lockPathFor(const QString &databasePath)
+{
+    return databasePath + u".lock"_s;
+}
+
+bool lock(FileLock &lock, const QString &databasePath)
+{
+    return lock.acquire(lockPathFor(databasePath), 0644, FileLock::ReadOnlyFile::Lock) != FileLock::Outcome::Busy;
+}
+
+bool replaceFile(const QString &path, const std::function<QString(sqlite3 *)> &fill, QString *error)
+{
+    auto setError = [error](const QString &e) {
+        if (error)
+            *error = e;
+        return false;
+    };
+    if (QFileInfo(path).isDir())
+        return setError(u"a directory has that name"_s);
+
+    // A database someone holds open must not be replaced under them.
+    FileLock held;
+    if (!lock(held, path))
+        return setError(u"the database is in use"_s);
+
+    // Build the new file beside the target and move it into place, so that a
+    // failure never leaves a half-made file under the target's name.
+    QTemporaryFile temp(path + u".new-XXXXXX"_s);
+    if (!temp.open())
+        return setError(u"cannot write in the folder: "_s + temp.errorString());
+    const QString tempPath = temp.fileName();
+    temp.close();
+
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(tempPath).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const QString e = SqlStatement::errorOf(db);
+        sqlite3_close(db);
+        return setError(e);
+    }
+    QString e = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) == SQLITE_OK
+                    ? fill(db)
+                    : SqlStatement::errorOf(db);
+    if (sqlite3_close(db) != SQLITE_OK && e.isEmpty())
+        e = u"cannot close the new file"_s;
+    if (!e.isEmpty())
+        return setError(e);
+
+    // QTemporaryFile made it private to us; a database is an ordinary document.
+    QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                                        QFile::ReadGroup | QFile::ReadOther);
+    syncToDisk(tempPath);
+    if (::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0)
+        return setError(u"cannot replace the file"_s);
+    temp.setAutoRemove(false);
+    syncToDisk(QFileInfo(path).absolutePath());
+    // A journal left by a crashed writer of the replaced file belongs to that file.
+    QFile::remove(path + u"-journal"_s);
+    return true;
+}
+
+bool create(const QString &path, const FieldList &fields, QString *error)
+{
+    if (const QString bad = validateFields(fields); !bad.isEmpty()) {
+        if (error)
+            *error = bad;
+        return false;
+    }
+    return replaceFile(
+        path,
+        [&](sqlite3 *db) {
+            QByteArray sql = "PRAGMA page_size=4096; BEGIN;"
+                             "CREATE TABLE fields(no INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT NULL,"
+                             " length INTEGER NOT NULL, indexed INTEGER NOT NULL);"
+                             "CREATE TABLE records(rid INTEGER PRIMARY KEY";
+            QByteArray indexes;
+            for (int i = 0; i < fields.size(); ++i) {
+                const FieldDef &f = fields.at(i);
+                if (isLargeField(f.type)) {
+                    indexes += "CREATE TABLE " + largeTableFor(i) + "(rid INTEGER PRIMARY KEY, v);";
+                    continue;
+                }
+                sql += ", " + columnFor(i);
+                switch (f.type) {
+                case FieldType::Integer:
+                case FieldType::Logical:
+                    sql += " INTEGER NOT NULL DEFAULT 0";
+                    break;
+                case FieldType::Text:
+                    sql += " TEXT NOT NULL DEFAULT ''";
+                    break;
+                default:
+                    sql += " TEXT";
+                    break;
+                }
+                if (f.indexed)
+                    indexes += "CREATE INDEX records_" + columnFor(i) + " ON records(" + columnFor(i) + ");";
+            }
+            sql += ", del INTEGER NOT NULL DEFAULT 0);" + indexes +
+                   "CREATE INDEX records_del ON records(del) WHERE del <> 0;" +
+                   "PRAGMA application_id=" + QByteArray::number(ApplicationId) + ";" +
+                   "PRAGMA user_version=" + QByteArray::number(FormatVersion) + ";";
+            bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+            if (ok) {
+                SqlStatement insert(db,
+                                    "INSERT INTO fields(no, name, type, length, indexed) VALUES(?1, ?2, ?3, ?4, ?5)");
+                for (int i = 0; ok && i < fields.size(); ++i) {
+                    const FieldDef &f = fields.at(i);
+                    insert.bindInt(1, i + 1);
+                    insert.bindText(2, f.name);
+                    insert.bindInt(3, int(f.type));
+                    insert.bindInt(4, f.type == FieldType::Text ? f.length : 0);
+                    insert.bindInt(5, f.indexed ? 1 : 0);
+                    ok = insert.exec();
+                }
+            }
+            ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+            return ok ? QString() : SqlStatement::errorOf(db);
+        },
+        error);
+}
+
+// The database header names the SQLite format and, at offset 68, the
+// application id (big-endian) that our files carry.
+bool hasOurHeader(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        return false;
+    const auto byte = [&](int i) { return quint32(quint8(header.at(i))); };
+    const quint32 id = byte(68) << 24 | byte(69) << 16 | byte(70) << 8 | byte(71);
+    return id == quint32(ApplicationId);
+}
+
+bool readFields(sqlite3 *db, FieldList *fields, QString *error)
+{
+    SqlStatement s(db, "SELECT name, type, length, indexed FROM fields ORDER BY no");
+    if (!s.isValid()) {
+        *error = SqlStatement::errorOf(db);
+        return false;
+    }
+    FieldList read;
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW)
+        read.append({s.columnText(0), FieldType(s.columnInt(1)), int(s.columnInt(2)), s.columnInt(3) != 0});
+    if (rc != SQLITE_DONE || !validateFields(read).isEmpty()) {
+        *error = u"bad field list"_s;
+        return false;
+    }
+    *fields = read;
+    return true;
+}
+
+} // namespace RecordStorage

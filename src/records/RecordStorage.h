@@ -1,0 +1,58 @@
+#pragma once
+
+#include "FieldDef.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+struct sqlite3;
+class FileLock;
+
+// The record database as a file on disk: its layout (the fields table, one
+// column per small field, a side table per memo or byte field), creating and
+// atomically replacing it, telling our files from others', the lock file
+// beside it and fsync.
+namespace RecordStorage {
+
+// Identifies our files; a database of another application is refused.
+inline constexpr int ApplicationId = 0x43485953;
+// Version of the file layout (tables inside the file), not of the field list.
+inline constexpr int FormatVersion = 1;
+
+// Column of a small field in the records table.
+inline QByteArray columnFor(int field)
+{
+    return "c" + QByteArray::number(field + 1);
+}
+// Side table of a memo or byte field.
+inline QByteArray largeTableFor(int field)
+{
+    return "large_" + QByteArray::number(field + 1);
+}
+
+// Why the field list cannot be stored; empty when it can.
+QString validateFields(const FieldList &fields);
+// Creates (or atomically replaces) the file with an empty table.
+bool create(const QString &path, const FieldList &fields, QString *error);
+// Builds a new database beside `path` with `fill` (which returns an error
+// text, empty on success) and moves it into place: a failure or a crash
+// leaves the old file or the whole new one, never a half-made file. A
+// database someone holds open is not replaced.
+bool replaceFile(const QString &path, const std::function<QString(sqlite3 *)> &fill, QString *error);
+// fsync of a file or folder; false when it could not be done.
+bool syncToDisk(const QString &path);
+// True when the file starts with an SQLite header carrying our application id.
+// Reads the bytes only, so that SQLite never touches a file of another program.
+bool hasOurHeader(const QString &path);
+// The stored field list, checked as validateFields checks a new one.
+bool readFields(sqlite3 *db, FieldList *fields, QString *error);
+
+QString lockPathFor(const QString &databasePath);
+// Takes the lock beside a database. False when another holder, in this or
+// another process, has it. A lock file that cannot be created (read-only
+// folder) is no refusal: SQLite's own exclusive lock still guards.
+bool lock(FileLock &lock, const QString &databasePath);
+
+} // namespace RecordStorage
