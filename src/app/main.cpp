@@ -6,16 +6,26 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
     // A file-size limit or a full disk must fail the write, not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    // A second copy ends at once and silently; the first keeps the lock until it ends.
+    // A second copy ends at once and silently; the first keeps the lock until it
+    // ends. Without a lock at all the doctor still gets a workstation.
     SingleInstanceLock lock;
-    if (!lock.acquire(SingleInstanceLock::defaultPath()))
+    switch (lock.acquire(SingleInstanceLock::defaultFolder())) {
+    case SingleInstanceLock::Outcome::Acquired:
+        break;
+    case SingleInstanceLock::Outcome::AlreadyRunning:
         return 0;
+    case SingleInstanceLock::Outcome::Unavailable:
+        std::fprintf(stderr, "chengying: starting without the single-instance lock: %s\n",
+                     qUtf8Printable(lock.errorString()));
+        break;
+    }
 
     QApplication app(argc, argv);
     applyWorkstationLook(app);

@@ -54,8 +54,3 @@ void FileLock::release()
         m_fd = -1;
     }
 }
-
-bool FileLock::truncate()
-{
-    return m_fd >= 0 && ::ftruncate(m_fd, 0) == 0;
-}

@@ -26,8 +26,6 @@ public:
     Outcome acquire(const QString &path, int createMode, ReadOnlyFile readOnly);
     void release();
     bool isHeld() const { return m_fd >= 0; }
-    // Empties the locked file through the held descriptor.
-    bool truncate();
 
 private:
     int m_fd = -1;

@@ -174,6 +174,8 @@ void StartupTest::startupState()
     QCOMPARE(named<QComboBox>(&w, u"报告单纸张组合框"_s)->currentIndex(), expected.paperEntry);
     QCOMPARE(w.windowTitle(), expected.caption);
     QCOMPARE(named<QLineEdit>(&w, u"软件标题编辑框"_s)->text(), expected.caption);
+    // The login page's large title is the software's name as stored, without the version.
+    QCOMPARE(named<QLabel>(&w, u"登录标题标签"_s)->text(), QString(expected.caption).remove(u" V1.82"_s));
 
     const QList<int> handles = {named<QLabel>(&w, u"左标签"_s)->x(), named<QLabel>(&w, u"右标签"_s)->x(),
                                 named<QLabel>(&w, u"上标签"_s)->y(), named<QLabel>(&w, u"下标签"_s)->y()};

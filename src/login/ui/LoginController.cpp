@@ -13,6 +13,7 @@
 #include "TabControl.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -71,6 +72,7 @@ LoginController::~LoginController() = default;
 
 void LoginController::applyStartupSettings(const StartupSettings &settings)
 {
+    findControl<QLabel>(m_s.window, u"登录标题标签"_s)->setText(settings.softwareTitle);
     if (!settings.passwordStored) {
         m_loginBox->setEchoMode(QLineEdit::Normal);
         m_loginBox->setText(NoPasswordText);
