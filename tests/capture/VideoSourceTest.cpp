@@ -164,6 +164,7 @@ private slots:
     void colourBarsAreNotSheared();
     void backgroundStart_data();
     void backgroundStart();
+    void openThatCannotFinishInTimeFails();
     void sourceThatIsNotLiveIsPaced();
     void silentSourceIsRestartedThenLost();
     void stopAndStartAgain();
@@ -467,6 +468,27 @@ void VideoSourceTest::backgroundStart()
     QTest::qWait(100);
     QCOMPARE(started.count(), 1);
     QVERIFY(!source.isStarting());
+}
+
+void VideoSourceTest::openThatCannotFinishInTimeFails()
+{
+    // The worker is held up stopping a pipeline whose streaming thread
+    // sleeps five seconds: the next open waits behind it, the caller does not,
+    // and the start gives up at its deadline.
+    VideoSource source;
+    VideoSource::Options options = fastOptions();
+    options.firstFrameTimeoutMs = 800;
+    source.setOptions(options);
+    source.setSource({u"videotestsrc is-live=true ! identity sleep-time=5000000"_s, {}, {}});
+    QVERIFY(source.beginStart());
+    QTest::qWait(300); // opened, and asleep on its first frame
+    source.setSource({u"videotestsrc is-live=true"_s, {}, {}});
+    QSignalSpy started(&source, &VideoSource::started);
+    QVERIFY(source.beginStart());
+    QVERIFY(source.isStarting());
+    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
+    QCOMPARE(started.at(0).at(0).toBool(), false);
+    QCOMPARE(source.lastError(), u"视频源打开超时"_s);
 }
 
 void VideoSourceTest::sourceThatIsNotLiveIsPaced()
