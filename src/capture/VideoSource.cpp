@@ -11,40 +11,72 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QWaitCondition>
 
 #include <atomic>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
-// Shared between the owner's thread and GStreamer's streaming thread. It lives
-// as long as the VideoSource; every pipeline is set to NULL (which joins the
-// streaming thread) before it is dropped, so no callback outlives it.
+// Shared between the owner's thread, the worker and GStreamer's streaming
+// threads. It lives as long as the VideoSource, whose destructor waits for the
+// worker to set every pipeline to NULL (which joins its streaming thread), so
+// no callback outlives it. Each pipeline's frames carry the generation it was
+// built for; frames of a pipeline still being stopped are dropped.
 struct FrameSlot {
     VideoSource *owner = nullptr;
     mutable QMutex mutex;
     QImage frame;
     QImage preview;
     QSize previewSize{444, 343};
+    quint64 generation = 0;
     guint64 firstOffset = GST_BUFFER_OFFSET_NONE;
     guint64 lastOffset = GST_BUFFER_OFFSET_NONE;
     std::atomic<quint64> received{0};
     std::atomic<gint64> lastFrameUs{0};
     std::atomic<bool> pending{false};
 
-    void reset()
+    // Starts a new generation with fresh counters; returns it.
+    quint64 reset()
     {
         QMutexLocker lock(&mutex);
         firstOffset = lastOffset = GST_BUFFER_OFFSET_NONE;
         received = 0;
         lastFrameUs = g_get_monotonic_time();
+        return ++generation;
     }
+
+    // Ignores the frames of every pipeline so far; the counters stay.
+    void retire()
+    {
+        QMutexLocker lock(&mutex);
+        ++generation;
+    }
+};
+
+// One open of a source on the worker. Whoever comes second, the worker
+// finishing or the owner abandoning, stops the pipeline.
+struct OpenJob {
+    QMutex mutex;
+    QWaitCondition finished;
+    bool done = false;
+    bool abandoned = false;
+    GstElement *pipeline = nullptr;
+    GstElement *sink = nullptr;
+    QString error;
 };
 
 namespace {
 
+struct SinkContext {
+    FrameSlot *slot;
+    quint64 generation;
+};
+
 GstFlowReturn onNewSample(GstAppSink *sink, gpointer data)
 {
-    auto *slot = static_cast<FrameSlot *>(data);
+    const auto *context = static_cast<const SinkContext *>(data);
+    FrameSlot *slot = context->slot;
     GstSample *sample = gst_app_sink_pull_sample(sink);
     if (!sample)
         return GST_FLOW_OK;
@@ -73,6 +105,8 @@ GstFlowReturn onNewSample(GstAppSink *sink, gpointer data)
     QSize previewSize;
     {
         QMutexLocker lock(&slot->mutex);
+        if (slot->generation != context->generation)
+            return GST_FLOW_OK;
         previewSize = slot->previewSize;
     }
     QImage preview;
@@ -82,6 +116,8 @@ GstFlowReturn onNewSample(GstAppSink *sink, gpointer data)
                       : copy.scaled(previewSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     {
         QMutexLocker lock(&slot->mutex);
+        if (slot->generation != context->generation)
+            return GST_FLOW_OK;
         slot->frame = std::move(copy);
         slot->preview = std::move(preview);
         if (offset != GST_BUFFER_OFFSET_NONE) {
@@ -89,9 +125,9 @@ GstFlowReturn onNewSample(GstAppSink *sink, gpointer data)
                 slot->firstOffset = offset;
             slot->lastOffset = offset;
         }
+        ++slot->received;
+        slot->lastFrameUs = g_get_monotonic_time();
     }
-    ++slot->received;
-    slot->lastFrameUs = g_get_monotonic_time();
     if (!slot->pending.exchange(true)) {
         QMetaObject::invokeMethod(
             slot->owner,
@@ -111,11 +147,155 @@ qint64 nowMs()
     return g_get_monotonic_time() / 1000;
 }
 
+QString popError(GstElement *pipeline)
+{
+    QString text;
+    GstBus *bus = gst_element_get_bus(pipeline);
+    while (GstMessage *msg = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+        GError *err = nullptr;
+        gst_message_parse_error(msg, &err, nullptr);
+        if (err && text.isEmpty())
+            text = QString::fromUtf8(err->message);
+        g_clear_error(&err);
+        gst_message_unref(msg);
+    }
+    gst_object_unref(bus);
+    return text;
+}
+
+void closePipeline(GstElement *pipeline)
+{
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+}
+
+// Builds the pipeline for the source; null with error when it cannot.
+GstElement *buildPipeline(const VideoSource::Source &from, FrameSlot *slot, quint64 generation, GstElement **sinkOut,
+                          QString *error)
+{
+    QString initError;
+    if (!GstSupport::ensureInitialized(&initError)) {
+        *error = u"无法初始化视频组件：%1"_s.arg(initError);
+        return nullptr;
+    }
+    GstElement *source = nullptr;
+    GstElement *capsFilter = nullptr;
+    GstElement *decoder = nullptr;
+    if (!from.description.isEmpty()) {
+        source = SourceDescription::build(from.description, error);
+        if (!source)
+            return nullptr;
+    } else {
+        source = gst_element_factory_make("v4l2src", nullptr);
+        if (!source) {
+            *error = u"缺少视频设备组件 v4l2src"_s;
+            return nullptr;
+        }
+        gst_object_ref_sink(source);
+        g_object_set(source, "device", from.devicePath.toUtf8().constData(), nullptr);
+        if (from.mode.width > 0) {
+            capsFilter = gst_element_factory_make("capsfilter", nullptr);
+            GstCaps *caps = gst_caps_from_string(from.mode.capsString().toUtf8().constData());
+            g_object_set(capsFilter, "caps", caps, nullptr);
+            gst_caps_unref(caps);
+            if (from.mode.isMjpeg())
+                decoder = gst_element_factory_make("jpegdec", nullptr);
+        }
+    }
+
+    GstElement *convert = gst_element_factory_make("videoconvert", nullptr);
+    GstElement *sink = gst_element_factory_make("appsink", nullptr);
+    if (!convert || !sink || (from.mode.isMjpeg() && capsFilter && !decoder)) {
+        *error = u"缺少视频转换组件"_s;
+        for (GstElement *e : {convert, sink, capsFilter, decoder})
+            if (e)
+                gst_object_unref(gst_object_ref_sink(e));
+        gst_object_unref(source);
+        return nullptr;
+    }
+    GstCaps *bgrx = gst_caps_from_string("video/x-raw,format=BGRx");
+    g_object_set(sink, "caps", bgrx, "max-buffers", 1u, "drop", TRUE, "sync", FALSE, nullptr);
+    gst_caps_unref(bgrx);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = &onNewSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new SinkContext{slot, generation},
+                               [](gpointer data) { delete static_cast<SinkContext *>(data); });
+
+    GstElement *pipeline = gst_pipeline_new("capture");
+    gst_bin_add(GST_BIN(pipeline), source);
+    gst_object_unref(source); // the bin holds it now
+    GstElement *previous = source;
+    bool linked = true;
+    for (GstElement *e : {capsFilter, decoder, convert, sink}) {
+        if (!e)
+            continue;
+        gst_bin_add(GST_BIN(pipeline), e);
+        linked = linked && gst_element_link(previous, e);
+        previous = e;
+    }
+    if (!linked) {
+        *error = u"视频源的格式无法转换"_s;
+        gst_object_unref(pipeline);
+        return nullptr;
+    }
+    *sinkOut = sink;
+    return pipeline;
+}
+
+// Sets the new pipeline playing; false when it cannot.
+bool play(GstElement *pipeline, GstElement *sink)
+{
+    // A live source (a device, a test pattern with is-live=true) does not
+    // preroll and sets its own pace. Anything else would deliver frames as fast
+    // as the CPU allows, so its sink waits for each frame's time instead.
+    const GstStateChangeReturn paused = gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    if (paused == GST_STATE_CHANGE_FAILURE)
+        return false;
+    if (paused != GST_STATE_CHANGE_NO_PREROLL)
+        g_object_set(sink, "sync", TRUE, nullptr);
+    return gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+}
+
+// The worker's part of an open: parsing, building, opening, playing.
+void runOpen(OpenJob *job, const VideoSource::Source &from, FrameSlot *slot, quint64 generation)
+{
+    {
+        QMutexLocker lock(&job->mutex);
+        if (job->abandoned) {
+            job->done = true;
+            return;
+        }
+    }
+    QString error;
+    GstElement *sink = nullptr;
+    GstElement *pipeline = buildPipeline(from, slot, generation, &sink, &error);
+    if (pipeline && !play(pipeline, sink)) {
+        const QString why = popError(pipeline);
+        error = why.isEmpty() ? u"视频设备无法打开"_s : why;
+        closePipeline(pipeline);
+        pipeline = nullptr;
+    }
+    QMutexLocker lock(&job->mutex);
+    job->done = true;
+    job->error = error;
+    if (job->abandoned) {
+        lock.unlock();
+        if (pipeline)
+            closePipeline(pipeline);
+        return;
+    }
+    job->pipeline = pipeline;
+    job->sink = sink;
+    job->finished.wakeAll();
+}
+
 } // namespace
 
 VideoSource::VideoSource(QObject *parent) : QObject(parent), m_slot(std::make_unique<FrameSlot>())
 {
     m_slot->owner = this;
+    // One thread: a pipeline is stopped before the next one opens the device.
+    m_worker.setMaxThreadCount(1);
     m_pollTimer.setInterval(m_options.pollIntervalMs);
     connect(&m_pollTimer, &QTimer::timeout, this, &VideoSource::poll);
 }
@@ -123,6 +303,8 @@ VideoSource::VideoSource(QObject *parent) : QObject(parent), m_slot(std::make_un
 VideoSource::~VideoSource()
 {
     stop();
+    // Streaming threads write into the slot until their pipeline is NULL.
+    m_worker.waitForDone();
 }
 
 void VideoSource::setOptions(const Options &options)
@@ -142,108 +324,47 @@ void VideoSource::setPreviewSize(QSize size)
     m_slot->previewSize = size;
 }
 
-bool VideoSource::buildPipeline()
+void VideoSource::launch()
 {
-    QString initError;
-    if (!GstSupport::ensureInitialized(&initError)) {
-        m_error = u"无法初始化视频组件：%1"_s.arg(initError);
-        return false;
-    }
-    GstElement *source = nullptr;
-    GstElement *capsFilter = nullptr;
-    GstElement *decoder = nullptr;
-    if (!m_source.description.isEmpty()) {
-        source = SourceDescription::build(m_source.description, &m_error);
-        if (!source)
-            return false;
-    } else {
-        if (m_source.devicePath.isEmpty()) {
-            m_error = u"没有找到视频设备"_s;
-            return false;
-        }
-        source = gst_element_factory_make("v4l2src", nullptr);
-        if (!source) {
-            m_error = u"缺少视频设备组件 v4l2src"_s;
-            return false;
-        }
-        gst_object_ref_sink(source);
-        g_object_set(source, "device", m_source.devicePath.toUtf8().constData(), nullptr);
-        if (m_source.mode.width > 0) {
-            capsFilter = gst_element_factory_make("capsfilter", nullptr);
-            GstCaps *caps = gst_caps_from_string(m_source.mode.capsString().toUtf8().constData());
-            g_object_set(capsFilter, "caps", caps, nullptr);
-            gst_caps_unref(caps);
-            if (m_source.mode.isMjpeg())
-                decoder = gst_element_factory_make("jpegdec", nullptr);
-        }
-    }
+    const quint64 generation = m_slot->reset();
+    auto job = std::make_shared<OpenJob>();
+    m_job = job;
+    m_worker.start(
+        [job, from = m_source, slot = m_slot.get(), generation] { runOpen(job.get(), from, slot, generation); });
+}
 
-    GstElement *convert = gst_element_factory_make("videoconvert", nullptr);
-    GstElement *sink = gst_element_factory_make("appsink", nullptr);
-    if (!convert || !sink || (m_source.mode.isMjpeg() && capsFilter && !decoder)) {
-        m_error = u"缺少视频转换组件"_s;
-        for (GstElement *e : {convert, sink, capsFilter, decoder})
-            if (e)
-                gst_object_unref(gst_object_ref_sink(e));
-        gst_object_unref(source);
-        return false;
+bool VideoSource::collect(int waitMs)
+{
+    if (!m_job)
+        return true;
+    {
+        QMutexLocker lock(&m_job->mutex);
+        if (!m_job->done && waitMs > 0)
+            m_job->finished.wait(&m_job->mutex, waitMs);
+        if (!m_job->done)
+            return false;
+        m_pipeline = m_job->pipeline;
+        m_sink = m_job->sink;
+        if (!m_pipeline)
+            m_error = m_job->error;
     }
-    GstCaps *bgrx = gst_caps_from_string("video/x-raw,format=BGRx");
-    g_object_set(sink, "caps", bgrx, "max-buffers", 1u, "drop", TRUE, "sync", FALSE, nullptr);
-    gst_caps_unref(bgrx);
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = &onNewSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, m_slot.get(), nullptr);
-
-    GstElement *pipeline = gst_pipeline_new("capture");
-    gst_bin_add(GST_BIN(pipeline), source);
-    gst_object_unref(source); // the bin holds it now
-    GstElement *previous = source;
-    bool linked = true;
-    for (GstElement *e : {capsFilter, decoder, convert, sink}) {
-        if (!e)
-            continue;
-        gst_bin_add(GST_BIN(pipeline), e);
-        linked = linked && gst_element_link(previous, e);
-        previous = e;
-    }
-    if (!linked) {
-        m_error = u"视频源的格式无法转换"_s;
-        gst_object_unref(pipeline);
-        return false;
-    }
-    m_pipeline = pipeline;
-    m_sink = sink;
+    m_job.reset();
     return true;
 }
 
-bool VideoSource::play()
+void VideoSource::abandon()
 {
-    // A live source (a device, a test pattern with is-live=true) does not
-    // preroll and sets its own pace. Anything else would deliver frames as fast
-    // as the CPU allows, so its sink waits for each frame's time instead.
-    const GstStateChangeReturn paused = gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
-    if (paused == GST_STATE_CHANGE_FAILURE)
-        return false;
-    if (paused != GST_STATE_CHANGE_NO_PREROLL)
-        g_object_set(m_sink, "sync", TRUE, nullptr);
-    return gst_element_set_state(m_pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
-}
-
-QString VideoSource::popError(GstElement *pipeline)
-{
-    QString text;
-    GstBus *bus = gst_element_get_bus(pipeline);
-    while (GstMessage *msg = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
-        GError *err = nullptr;
-        gst_message_parse_error(msg, &err, nullptr);
-        if (err && text.isEmpty())
-            text = QString::fromUtf8(err->message);
-        g_clear_error(&err);
-        gst_message_unref(msg);
+    if (!m_job)
+        return;
+    GstElement *late = nullptr;
+    {
+        QMutexLocker lock(&m_job->mutex);
+        m_job->abandoned = true;
+        late = std::exchange(m_job->pipeline, nullptr);
     }
-    gst_object_unref(bus);
-    return text;
+    m_job.reset();
+    if (late)
+        m_worker.start([late] { closePipeline(late); });
 }
 
 bool VideoSource::beginStart()
@@ -253,18 +374,14 @@ bool VideoSource::beginStart()
     m_error.clear();
     m_restarts = 0;
     m_endedEarly = false;
-    m_slot->reset();
-    if (!buildPipeline())
-        return false;
-
-    if (!play()) {
-        const QString why = popError(m_pipeline);
-        m_error = why.isEmpty() ? u"视频设备无法打开"_s : why;
-        teardown();
+    if (m_source.description.isEmpty() && m_source.devicePath.isEmpty()) {
+        m_error = u"没有找到视频设备"_s;
         return false;
     }
-    // The first frame, an error or the deadline is seen by the poll timer, so
-    // a device that opens but stays dark never holds up the caller.
+    // Opening, the first frame, an error or the deadline is seen by the poll
+    // timer, so a source that is slow to open or stays dark never holds up
+    // the caller.
+    launch();
     m_starting = true;
     m_startDeadlineMs = nowMs() + m_options.firstFrameTimeoutMs;
     m_pollTimer.start();
@@ -286,7 +403,14 @@ bool VideoSource::settleStart(quint64 waitNs)
         return true;
     bool ok = false;
     bool decided = false;
-    if (m_slot->received > 0) {
+    if (!collect(int(waitNs / GST_MSECOND))) {
+        if (nowMs() >= m_startDeadlineMs) {
+            m_error = u"视频源打开超时"_s;
+            decided = true;
+        }
+    } else if (!m_pipeline) {
+        decided = true; // the reason is in m_error
+    } else if (m_slot->received > 0) {
         ok = decided = true;
     } else {
         GstBus *bus = gst_element_get_bus(m_pipeline);
@@ -321,6 +445,7 @@ bool VideoSource::settleStart(quint64 waitNs)
         m_active = true;
     } else {
         m_pollTimer.stop();
+        abandon();
         teardown();
     }
     emit started(ok);
@@ -332,17 +457,18 @@ void VideoSource::stop()
     m_active = false;
     m_starting = false;
     m_pollTimer.stop();
+    abandon();
     teardown();
+    m_slot->retire();
 }
 
 void VideoSource::teardown()
 {
     if (!m_pipeline)
         return;
-    gst_element_set_state(m_pipeline, GST_STATE_NULL);
-    gst_object_unref(m_pipeline);
-    m_pipeline = nullptr;
+    GstElement *pipeline = std::exchange(m_pipeline, nullptr);
     m_sink = nullptr;
+    m_worker.start([pipeline] { closePipeline(pipeline); });
 }
 
 void VideoSource::poll()
@@ -355,6 +481,9 @@ void VideoSource::poll()
         return;
     bool failed = m_endedEarly;
     m_endedEarly = false;
+    // A restart's pipeline is taken when the worker has it; one that failed
+    // to open is retried when the grace period runs out.
+    collect(0);
     if (m_pipeline) {
         GstBus *bus = gst_element_get_bus(m_pipeline);
         // Pops the wanted messages and discards all others, so the bus never grows.
@@ -388,8 +517,9 @@ void VideoSource::poll()
 
 void VideoSource::restartOrGiveUp()
 {
-    // The old pipeline always goes to NULL before a new one is built: a V4L2
-    // device can be opened by one pipeline at a time.
+    // The worker sets the old pipeline to NULL before it builds the new one:
+    // a V4L2 device can be opened by one pipeline at a time.
+    abandon();
     teardown();
     if (m_restarts >= m_options.maxRestarts) {
         stop();
@@ -398,9 +528,7 @@ void VideoSource::restartOrGiveUp()
     }
     ++m_restarts;
     m_restartedAtMs = nowMs();
-    m_slot->reset(); // counters and the new pipeline's grace period start now
-    if (buildPipeline() && !play())
-        teardown(); // retried when the grace period runs out
+    launch(); // counters and the new pipeline's grace period start now
     emit restarted();
 }
 

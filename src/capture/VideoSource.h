@@ -7,12 +7,14 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
 
 typedef struct _GstElement GstElement;
 struct FrameSlot;
+struct OpenJob;
 
 // The live video: a GStreamer pipeline from a capture device or a source
 // description to an appsink that keeps only the newest frame. Frames are
@@ -20,11 +22,14 @@ struct FrameSlot;
 // and announced to the owner's thread, coalesced so a slow consumer never
 // builds a queue. A timer polls the bus and watches for silence: a pipeline
 // that errs, ends or stops delivering is rebuilt a few times, then reported lost.
+// Pipelines are built, started and stopped on a worker thread of their own,
+// one after the other: a source that is slow to parse or to open never holds
+// up the owner's thread, and a device is closed before it is opened again.
 class VideoSource : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        int firstFrameTimeoutMs = 5000; // start() gives up after this
+        int firstFrameTimeoutMs = 5000; // start() gives up after this, opening included
         int silenceTimeoutMs = 3000;    // no frame for this long: restart
         int maxRestarts = 3;            // consecutive restarts before giving up
         int stableMs = 10000;           // frames for this long reset the restart count
@@ -55,9 +60,10 @@ public:
     // The size the preview frames are scaled to on GStreamer's thread.
     void setPreviewSize(QSize size);
 
-    // Builds and plays the pipeline without waiting for the first frame:
-    // started() reports the outcome from the owner's event loop. False at once
-    // (with lastError()) when the source does not parse or cannot open.
+    // Has the pipeline built and played on the worker without waiting for it
+    // or for the first frame: started() reports the outcome from the owner's
+    // event loop. False at once (with lastError()) only when there is nothing
+    // to open.
     bool beginStart();
     // The same, waiting (bounded) for the outcome. False (with lastError())
     // when the source does not parse, cannot open, errs or sends nothing in
@@ -99,22 +105,29 @@ signals:
     void sourceLost();
 
 private:
-    bool buildPipeline();
-    // Sets the new pipeline playing; false when it cannot.
-    bool play();
+    // Queues building and playing the current source on the worker.
+    void launch();
+    // Takes the worker's pipeline once it is done, waiting up to waitMs;
+    // false while it is not. A failed open leaves m_pipeline null and the
+    // reason in m_error.
+    bool collect(int waitMs);
+    // Lets a pending open go; its pipeline, when it comes, is stopped unused.
+    void abandon();
+    // Hands the pipeline to the worker to be set to NULL and dropped.
     void teardown();
     void poll();
     // Decides a start under way, waiting up to waitNs for a bus message;
     // returns whether it is decided.
     bool settleStart(quint64 waitNs);
     void restartOrGiveUp();
-    QString popError(GstElement *pipeline);
 
     Options m_options;
     Source m_source;
     std::unique_ptr<FrameSlot> m_slot;
     GstElement *m_pipeline = nullptr;
-    GstElement *m_sink = nullptr; // the appsink, owned by m_pipeline
+    GstElement *m_sink = nullptr;   // the appsink, owned by m_pipeline
+    std::shared_ptr<OpenJob> m_job; // an open under way on the worker
+    QThreadPool m_worker;
     QTimer m_pollTimer;
     QString m_error;
     bool m_active = false;

@@ -15,7 +15,9 @@ void Button::mousePressEvent(QMouseEvent *event)
 void Button::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton) {
-        emit rightReleased(event->globalPosition().toPoint());
+        // As with a left click, moving off the button before letting go cancels.
+        if (hitButton(event->position().toPoint()))
+            emit rightReleased(event->globalPosition().toPoint());
         event->accept();
         return;
     }

@@ -3,7 +3,8 @@
 #include <QPushButton>
 
 // A push button that also reports the right mouse button being pressed and
-// released, which some buttons use to open a menu.
+// released, which some buttons use to open a menu. A right release counts
+// only over the button, as a left click does.
 class Button : public QPushButton {
     Q_OBJECT
 public:

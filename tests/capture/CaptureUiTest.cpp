@@ -19,7 +19,10 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -66,6 +69,8 @@ private slots:
     void sources();
     void startDoesNotWaitForADarkDevice();
     void stopAndRestart();
+    void rightReleaseCountsOnlyOverTheButton_data();
+    void rightReleaseCountsOnlyOverTheButton();
     void captureModeFollowsRadioAndMenuAndSurvivesRestart();
     void formatAndSourceDialogs();
     void aChoiceWithoutPictureIsNotKept_data();
@@ -118,6 +123,11 @@ void CaptureUiTest::sources_data()
                                    << QSize(120, 100) << u"视频未启动"_s;
     QTest::newRow("fails to start") << u"v4l2src device=/dev/video-none"_s << u"视频未启动"_s << QSize(120, 100)
                                     << u"视频未启动"_s;
+    // Opening a FIFO would wait for a writer that never comes.
+    QTest::newRow("FIFO as the picture file")
+        << u"filesrc location=%DIR%/fifo ! pngdec"_s << u"视频未启动"_s << QSize(120, 100) << u"视频未启动"_s;
+    QTest::newRow("network source") << u"tcpclientsrc host=127.0.0.1 port=9 ! jpegdec"_s << u"视频未启动"_s
+                                    << QSize(120, 100) << u"视频未启动"_s;
     QTest::newRow("ends") << u"videotestsrc num-buffers=3 ! video/x-raw,width=320,height=240"_s << u"视频"_s
                           << QSize(320, 240) << u"视频已停止"_s;
 }
@@ -128,7 +138,9 @@ void CaptureUiTest::sources()
     QFETCH(QString, caption);
     QFETCH(QSize, devicePicture);
     QFETCH(QString, finalCaption);
-    CaptureFixture f(source);
+    QTemporaryDir scratch;
+    ::mkfifo(QFile::encodeName(scratch.filePath(u"fifo"_s)).constData(), 0600);
+    CaptureFixture f(source.replace(u"%DIR%"_s, scratch.path()));
     f.activate();
     auto *group = f.named<QGroupBox>(u"视频分组框"_s);
     QCOMPARE(group->title(), caption);
@@ -207,6 +219,36 @@ void CaptureUiTest::stopAndRestart()
     f.window->close();
     QVERIFY(!f.controller->videoSource().isRunning());
     QVERIFY(f.controller->VideoRunning());
+}
+
+void CaptureUiTest::rightReleaseCountsOnlyOverTheButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("over");
+    QTest::newRow("stop, released over the button") << u"启动视频按钮"_s << true;
+    QTest::newRow("stop, released beside it") << u"启动视频按钮"_s << false;
+    QTest::newRow("capture menu, released over the button") << u"采集图像按钮"_s << true;
+    QTest::newRow("capture menu, released beside it") << u"采集图像按钮"_s << false;
+}
+
+void CaptureUiTest::rightReleaseCountsOnlyOverTheButton()
+{
+    // A right press taken off the button before release is a change of mind.
+    QFETCH(QString, button);
+    QFETCH(bool, over);
+    CaptureFixture f(kBars);
+    f.activate();
+    f.logIn();
+    auto *pressed = f.named<Button>(button);
+    auto *menu = f.named<QMenu>(u"采集方式右键"_s);
+    const QPoint inside = pressed->rect().center();
+    QTest::mousePress(pressed, Qt::RightButton, {}, inside);
+    QTest::mouseRelease(pressed, Qt::RightButton, {}, over ? inside : QPoint(pressed->width() + 20, inside.y()));
+    const bool stopButton = button == u"启动视频按钮"_s;
+    QCOMPARE(f.controller->VideoRunning(), !(stopButton && over));
+    QCOMPARE(f.named<QGroupBox>(u"视频分组框"_s)->title(), stopButton && over ? u"视频已停止"_s : u"视频"_s);
+    QCOMPARE(menu->isVisible(), !stopButton && over);
+    menu->close();
 }
 
 void CaptureUiTest::captureModeFollowsRadioAndMenuAndSurvivesRestart()

@@ -1,4 +1,3 @@
-#include "SourceDescription.h"
 #include "VideoMode.h"
 
 #include <QTest>
@@ -13,8 +12,6 @@ private slots:
     void defaultMode_data();
     void defaultMode();
     void modeKeyRoundTrip();
-    void sourceDescription_data();
-    void sourceDescription();
 };
 
 void VideoModesTest::parseCaps_data()
@@ -87,39 +84,6 @@ void VideoModesTest::modeKeyRoundTrip()
     QCOMPARE(VideoMode::fromKey(u"garbage"_s).width, 0);
     QCOMPARE(VideoMode::fromKey(u"YUY2 0x480 30/1"_s).width, 0);
     QVERIFY(parseCapsModes(mode.capsString()).contains(mode));
-}
-
-void VideoModesTest::sourceDescription_data()
-{
-    QTest::addColumn<QString>("description");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("test pattern") << u"videotestsrc pattern=smpte is-live=true"_s << true;
-    QTest::newRow("source with filters") << u"videotestsrc ! video/x-raw,width=320,height=240 ! jpegenc ! jpegdec"_s
-                                         << true;
-    QTest::newRow("does not parse") << u"videotestsrc ! ! !"_s << false;
-    QTest::newRow("unknown element") << u"nosuchsource"_s << false;
-    QTest::newRow("unknown property") << u"videotestsrc no-such-property=1"_s << false;
-    QTest::newRow("writes a file") << u"videotestsrc ! filesink location=/tmp/x"_s << false;
-    QTest::newRow("file writer on a branch")
-        << u"videotestsrc ! tee name=t ! queue ! videoconvert t. ! queue ! multifilesink location=/tmp/y%d"_s << false;
-    // Not sinks, yet they write files where the description says.
-    QTest::newRow("queue buffering in a file")
-        << u"videotestsrc is-live=true ! queue2 temp-template=/tmp/capture-XXXXXX"_s << false;
-    QTest::newRow("encoder with a cache file")
-        << u"videotestsrc ! theoraenc multipass-cache-file=/tmp/cache ! theoradec"_s << false;
-    QTest::newRow("reading a file is a source") << u"filesrc location=/tmp/pattern.jpg ! jpegdec"_s << true;
-    QTest::newRow("a sink alone") << u"fakesink"_s << false;
-    QTest::newRow("needs input") << u"videoconvert"_s << false;
-    QTest::newRow("empty") << u"  "_s << false;
-}
-
-void VideoModesTest::sourceDescription()
-{
-    QFETCH(QString, description);
-    QFETCH(bool, accepted);
-    QString error;
-    QCOMPARE(SourceDescription::isAcceptable(description, &error), accepted);
-    QCOMPARE(error.isEmpty(), accepted);
 }
 
 QTEST_GUILESS_MAIN(VideoModesTest)

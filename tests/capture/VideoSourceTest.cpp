@@ -1,8 +1,18 @@
 #include "VideoSource.h"
+#include "SourceDescription.h"
 
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QSet>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUdpSocket>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <memory>
@@ -33,17 +43,128 @@ VideoSource::Options fastOptions()
     return o;
 }
 
+// A temporary folder with a picture file, a FIFO, links to both and a folder,
+// and loopback listeners: a TCP one that answers any request with the picture
+// over HTTP, and a UDP one. Descriptions name them as %DIR%, %PORT% and %UDP%.
+class Scratch {
+public:
+    Scratch()
+    {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        picture.save(path(u"pattern.png"_s), "PNG");
+        picture.save(path(u"图 片.png"_s), "PNG");
+        ::mkfifo(QFile::encodeName(path(u"fifo"_s)).constData(), 0600);
+        QFile::link(path(u"fifo"_s), path(u"link-to-fifo"_s));
+        QFile::link(path(u"pattern.png"_s), path(u"link-to-pattern"_s));
+        QDir(dir.path()).mkdir(u"folder"_s);
+        QFile file(path(u"pattern.png"_s));
+        if (file.open(QIODevice::ReadOnly))
+            m_png = file.readAll();
+
+        tcp.listen(QHostAddress::LocalHost);
+        QObject::connect(&tcp, &QTcpServer::newConnection, &tcp, [this] {
+            while (QTcpSocket *socket = tcp.nextPendingConnection()) {
+                ++connections;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray request = socket->readAll();
+                    if (!request.contains("\r\n\r\n"))
+                        return;
+                    // A video file is what a downloading source keeps on disk.
+                    const bool video = request.contains(".flv");
+                    const QByteArray body = video ? QByteArray("FLV\x01\x01\x00\x00\x00\x09\x00\x00\x00\x00", 13) +
+                                                        QByteArray(64 * 1024, '\0')
+                                                  : m_png;
+                    socket->write(
+                        "HTTP/1.0 200 OK\r\nContent-Type: " + QByteArray(video ? "video/x-flv" : "image/png") +
+                        "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        udp.bind(QHostAddress::LocalHost);
+    }
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QString fill(QString description) const
+    {
+        return description.replace(u"%DIR%"_s, dir.path())
+            .replace(u"%PORT%"_s, QString::number(tcp.serverPort()))
+            .replace(u"%UDP%"_s, QString::number(udp.localPort()));
+    }
+
+    QSet<QString> files() const
+    {
+        QSet<QString> out;
+        QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out.insert(it.next());
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QTcpServer tcp;
+    QUdpSocket udp;
+    int connections = 0;
+
+private:
+    QByteArray m_png;
+};
+
+// Sockets of this process bound to an address other than loopback: TCP ones
+// listening, UDP ones bound at all. Read from /proc, matched by inode.
+QStringList openToTheNetwork()
+{
+    QSet<QString> ours;
+    QDirIterator fds(u"/proc/self/fd"_s, QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    while (fds.hasNext()) {
+        const QString target = QFileInfo(fds.next()).symLinkTarget();
+        if (target.startsWith(u"socket:["_s) || target.contains(u"/socket:["_s))
+            ours.insert(target.section(u'[', 1).section(u']', 0, 0));
+    }
+    QStringList out;
+    for (const QString &table : {u"tcp"_s, u"tcp6"_s, u"udp"_s, u"udp6"_s}) {
+        QFile file(u"/proc/net/"_s + table);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QList<QByteArray> f = lines[i].simplified().split(' ');
+            if (f.size() < 10 || !ours.contains(QString::fromLatin1(f[9])))
+                continue;
+            const bool tcpListening = table.startsWith(u"tcp"_s) && f[3] == "0A";
+            if (table.startsWith(u"tcp"_s) && !tcpListening)
+                continue;
+            const QByteArray address = f[1].left(f[1].indexOf(':')).toUpper();
+            // Kernel order: 127.0.0.1 is 0100007F; ::1 is 00000000000000000000000001000000.
+            const bool loopback = address.endsWith("7F") || address == "00000000000000000000000001000000" ||
+                                  (address.startsWith("0000000000000000FFFF0000") && address.endsWith("7F"));
+            if (!loopback)
+                out << table + u" "_s + QString::fromLatin1(f[1]);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 class VideoSourceTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void descriptions_data();
+    void descriptions();
+    void runningADescriptionTouchesNothing_data();
+    void runningADescriptionTouchesNothing();
     void sources_data();
     void sources();
     void colourBarsAreNotSheared_data();
     void colourBarsAreNotSheared();
     void backgroundStart_data();
     void backgroundStart();
+    void openThatCannotFinishInTimeFails();
     void sourceThatIsNotLiveIsPaced();
     void silentSourceIsRestartedThenLost();
     void stopAndStartAgain();
@@ -51,6 +172,159 @@ private slots:
     void saveFrameWritesTheDevicePicture();
     void pictureControls();
 };
+
+void VideoSourceTest::initTestCase()
+{
+    // A network source that slipped through must find the loopback listener,
+    // never a proxy somewhere else.
+    for (const char *name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        qunsetenv(name);
+    qputenv("no_proxy", "*");
+    qputenv("GIO_USE_PROXY_RESOLVER", "dummy");
+}
+
+void VideoSourceTest::descriptions_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("test pattern") << u"videotestsrc pattern=smpte is-live=true"_s << true;
+    QTest::newRow("source with filters") << u"videotestsrc ! video/x-raw,width=320,height=240 ! jpegenc ! jpegdec"_s
+                                         << true;
+    QTest::newRow("caps written with spaces")
+        << u"videotestsrc ! video/x-raw, format=YUY2, width=640, height=480, framerate=30/1 ! videoconvert"_s << true;
+    QTest::newRow("picture file") << u"filesrc location=%DIR%/pattern.png ! pngdec ! imagefreeze is-live=true"_s
+                                  << true;
+    QTest::newRow("picture file through a link")
+        << u"filesrc location=%DIR%/link-to-pattern ! pngdec ! imagefreeze"_s << true;
+    QTest::newRow("quoted path with a space")
+        << u"filesrc location=\"%DIR%/图 片.png\" ! pngdec ! imagefreeze"_s << true;
+    QTest::newRow("capture device") << u"v4l2src device=/dev/video0 ! image/jpeg,width=1280,height=720 ! jpegdec"_s
+                                    << true;
+    QTest::newRow("sixteen elements") << u"videotestsrc"_s + u" ! queue"_s.repeated(15) << true;
+
+    QTest::newRow("does not parse") << u"videotestsrc ! ! !"_s << false;
+    QTest::newRow("empty") << u"  "_s << false;
+    QTest::newRow("unknown element") << u"nosuchsource"_s << false;
+    QTest::newRow("unknown property") << u"videotestsrc no-such-property=1"_s << false;
+    QTest::newRow("property not on the list") << u"videotestsrc name=src"_s << false;
+    QTest::newRow("needs input") << u"videoconvert"_s << false;
+    QTest::newRow("a sink alone") << u"fakesink"_s << false;
+    QTest::newRow("writes a file") << u"videotestsrc ! filesink location=%DIR%/x"_s << false;
+    QTest::newRow("file writer on a branch")
+        << u"videotestsrc ! tee name=t ! queue ! videoconvert t. ! queue ! multifilesink location=%DIR%/y%d"_s << false;
+    QTest::newRow("queue buffering in a file")
+        << u"videotestsrc is-live=true ! queue2 temp-template=%DIR%/capture-XXXXXX"_s << false;
+    QTest::newRow("encoder with a cache file")
+        << u"videotestsrc ! theoraenc multipass-cache-file=%DIR%/cache ! theoradec"_s << false;
+    QTest::newRow("child made later writes a file")
+        << u"uridecodebin uri=http://127.0.0.1:%PORT%/x.flv download=true "
+           "downloadbuffer0::temp-template=%DIR%/d-XXXXXX videotestsrc is-live=true"_s
+        << false;
+    QTest::newRow("child property on an allowed element")
+        << u"videotestsrc ! queue queue0::max-size-buffers=1"_s << false;
+    QTest::newRow("http source") << u"souphttpsrc location=http://127.0.0.1:%PORT%/x.png ! pngdec"_s << false;
+    QTest::newRow("address in place of an element") << u"http://127.0.0.1:%PORT%/x.png ! pngdec"_s << false;
+    QTest::newRow("rtsp source on the side") << u"rtspsrc location=rtsp://127.0.0.1:%PORT%/x videotestsrc"_s << false;
+    QTest::newRow("tcp client") << u"tcpclientsrc host=127.0.0.1 port=%PORT% ! pngdec"_s << false;
+    QTest::newRow("udp on every interface") << u"udpsrc address=0.0.0.0 port=0 ! pngdec"_s << false;
+    QTest::newRow("tcp server") << u"tcpserversrc host=0.0.0.0 port=0 ! pngdec"_s << false;
+    QTest::newRow("frames dumped to the terminal") << u"videotestsrc ! identity dump=true"_s << false;
+    QTest::newRow("children made while playing")
+        << u"filesrc location=%DIR%/pattern.png ! decodebin videotestsrc"_s << false;
+    QTest::newRow("a FIFO as the file") << u"filesrc location=%DIR%/fifo ! pngdec"_s << false;
+    QTest::newRow("a link to a FIFO") << u"filesrc location=%DIR%/link-to-fifo ! pngdec"_s << false;
+    QTest::newRow("a folder as the file") << u"filesrc location=%DIR%/folder ! pngdec"_s << false;
+    QTest::newRow("a device as the file") << u"filesrc location=/dev/zero ! pngdec"_s << false;
+    QTest::newRow("a file that is not there") << u"filesrc location=%DIR%/none.png ! pngdec"_s << false;
+    QTest::newRow("a relative path") << u"filesrc location=pattern.png ! pngdec"_s << false;
+    QTest::newRow("escapes in a path") << u"filesrc location=\"%DIR%/pattern\\.png\" ! pngdec"_s << false;
+    QTest::newRow("a capture device outside /dev") << u"v4l2src device=%DIR%/fifo"_s << false;
+    QTest::newRow("a bin") << u"( videotestsrc )"_s << false;
+    QTest::newRow("caps of another kind") << u"videotestsrc ! application/x-rtp"_s << false;
+    QTest::newRow("a long sleep") << u"videotestsrc ! identity sleep-time=60000000"_s << false;
+    QTest::newRow("too long") << u"videotestsrc"_s + QString(1000, u' ') + u"is-live=true"_s << false;
+    QTest::newRow("seventeen elements") << u"videotestsrc"_s + u" ! queue"_s.repeated(16) << false;
+}
+
+void VideoSourceTest::descriptions()
+{
+    QFETCH(QString, description);
+    QFETCH(bool, accepted);
+    Scratch scratch;
+    QString error;
+    QCOMPARE(SourceDescription::isAcceptable(scratch.fill(description), &error), accepted);
+    QCOMPARE(error.isEmpty(), accepted);
+}
+
+void VideoSourceTest::runningADescriptionTouchesNothing_data()
+{
+    // What is accepted, and what comes close: none may connect anywhere, listen
+    // beyond loopback or leave a file behind.
+    QTest::addColumn<QString>("description");
+    QTest::newRow("test pattern") << u"videotestsrc is-live=true"_s;
+    QTest::newRow("picture file") << u"filesrc location=%DIR%/pattern.png ! pngdec ! imagefreeze is-live=true"_s;
+    QTest::newRow("queue and converters") << u"videotestsrc is-live=true ! queue max-size-buffers=2 ! videoconvert ! "
+                                             "videoscale ! video/x-raw,width=320,height=240"_s;
+    QTest::newRow("absent device") << u"v4l2src device=/dev/video-none"_s;
+    QTest::newRow("picture over http")
+        << u"souphttpsrc location=http://127.0.0.1:%PORT%/pattern.png ! pngdec ! imagefreeze is-live=true"_s;
+    QTest::newRow("address in place of an element")
+        << u"http://127.0.0.1:%PORT%/pattern.png ! pngdec ! imagefreeze is-live=true"_s;
+    QTest::newRow("address as the file")
+        << u"filesrc location=http://127.0.0.1:%PORT%/pattern.png ! pngdec ! imagefreeze is-live=true"_s;
+    QTest::newRow("download buffer of a later child")
+        << u"uridecodebin uri=http://127.0.0.1:%PORT%/x.flv download=true "
+           "downloadbuffer0::temp-template=%DIR%/d-XXXXXX videotestsrc is-live=true"_s;
+    QTest::newRow("tcp client") << u"tcpclientsrc host=127.0.0.1 port=%PORT% ! pngdec ! imagefreeze is-live=true"_s;
+    QTest::newRow("rtsp on the side") << u"rtspsrc location=rtsp://127.0.0.1:%PORT%/x videotestsrc is-live=true"_s;
+    QTest::newRow("sends over udp") << u"videotestsrc is-live=true ! jpegenc ! udpsink host=127.0.0.1 port=%UDP%"_s;
+    QTest::newRow("udp on every interface") << u"udpsrc address=0.0.0.0 port=0 ! pngdec"_s;
+    QTest::newRow("udp, address left out") << u"udpsrc port=0 ! pngdec"_s;
+    QTest::newRow("tcp server") << u"tcpserversrc host=0.0.0.0 port=0 ! pngdec"_s;
+    QTest::newRow("tcp server sink") << u"videotestsrc is-live=true ! jpegenc ! tcpserversink host=0.0.0.0 port=0"_s;
+    QTest::newRow("file sink") << u"videotestsrc is-live=true ! filesink location=%DIR%/frames.raw"_s;
+    QTest::newRow("file per frame") << u"videotestsrc is-live=true ! multifilesink location=%DIR%/frame-%05d.raw"_s;
+    QTest::newRow("queue buffering in a file")
+        << u"videotestsrc is-live=true ! queue2 temp-template=%DIR%/q-XXXXXX ring-buffer-max-size=1000000"_s;
+    QTest::newRow("encoder cache file") << u"videotestsrc num-buffers=30 ! theoraenc multipass-mode=first-pass "
+                                           "multipass-cache-file=%DIR%/cache ! theoradec"_s;
+}
+
+void VideoSourceTest::runningADescriptionTouchesNothing()
+{
+    QFETCH(QString, description);
+    Scratch scratch;
+    const QSet<QString> before = scratch.files();
+    QByteArray datagram;
+    connect(&scratch.udp, &QUdpSocket::readyRead, this, [&] {
+        while (scratch.udp.hasPendingDatagrams()) {
+            datagram.resize(int(scratch.udp.pendingDatagramSize()));
+            scratch.udp.readDatagram(datagram.data(), datagram.size());
+        }
+    });
+    QStringList faults;
+    {
+        VideoSource source;
+        VideoSource::Options options = fastOptions();
+        options.firstFrameTimeoutMs = 1000;
+        source.setOptions(options);
+        source.setSource({scratch.fill(description), {}, {}});
+        source.beginStart();
+        // Runs a moment either way; the listeners answer meanwhile.
+        QTest::qWait(500);
+        faults << openToTheNetwork();
+        source.stop();
+    }
+    QTest::qWait(50);
+    if (scratch.connections > 0)
+        faults << u"%1 loopback connections"_s.arg(scratch.connections);
+    if (!datagram.isEmpty())
+        faults << u"datagrams sent"_s;
+    const QSet<QString> added = scratch.files() - before;
+    for (const QString &file : added)
+        faults << u"wrote "_s + file;
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u", "_s)));
+}
 
 void VideoSourceTest::sources_data()
 {
@@ -75,7 +349,7 @@ void VideoSourceTest::sources_data()
     QTest::newRow("does not parse") << u"videotestsrc ! ! "_s << false << QSize() << false << 24;
     QTest::newRow("a sink is refused") << u"videotestsrc ! fakesink"_s << false << QSize() << false << 12;
     QTest::newRow("device that is not there") << u"v4l2src device=/dev/video-none"_s << false << QSize() << false << 12;
-    QTest::newRow("negotiation fails") << u"audiotestsrc"_s << false << QSize() << false << 12;
+    QTest::newRow("audio source") << u"audiotestsrc"_s << false << QSize() << false << 12;
     QTest::newRow("source that ends") << u"videotestsrc num-buffers=3 %1 ! video/x-raw,width=320,height=240"_s.arg(red)
                                       << true << QSize(320, 240) << true << 12;
 }
@@ -194,6 +468,27 @@ void VideoSourceTest::backgroundStart()
     QTest::qWait(100);
     QCOMPARE(started.count(), 1);
     QVERIFY(!source.isStarting());
+}
+
+void VideoSourceTest::openThatCannotFinishInTimeFails()
+{
+    // The worker is held up stopping a pipeline whose streaming thread
+    // sleeps five seconds: the next open waits behind it, the caller does not,
+    // and the start gives up at its deadline.
+    VideoSource source;
+    VideoSource::Options options = fastOptions();
+    options.firstFrameTimeoutMs = 800;
+    source.setOptions(options);
+    source.setSource({u"videotestsrc is-live=true ! identity sleep-time=5000000"_s, {}, {}});
+    QVERIFY(source.beginStart());
+    QTest::qWait(300); // opened, and asleep on its first frame
+    source.setSource({u"videotestsrc is-live=true"_s, {}, {}});
+    QSignalSpy started(&source, &VideoSource::started);
+    QVERIFY(source.beginStart());
+    QVERIFY(source.isStarting());
+    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
+    QCOMPARE(started.at(0).at(0).toBool(), false);
+    QCOMPARE(source.lastError(), u"视频源打开超时"_s);
 }
 
 void VideoSourceTest::sourceThatIsNotLiveIsPaced()
