@@ -186,7 +186,8 @@ void LoginController::onLoginClicked()
         unlock();
         return;
     }
-    // A second click while the first is checked would only repeat its answer.
+    // A click while one is being checked is ignored, so that a double click
+    // neither logs in twice nor shows the message twice.
     if (m_loginCheck)
         return;
     const QString typed = Password::normalise(m_loginBox->text());
