@@ -244,6 +244,38 @@ private slots:
         QVERIFY(m_f->messages->shown.isEmpty());
     }
 
+    void typingDuringALoginCheckIsCheckedAfterIt()
+    {
+        MainWindow &w = open(Password::hash(u"abc"_s), makeDatabase(u"during"_s));
+        auto *box = named<QLineEdit>(&w, u"登陆码编辑框"_s);
+        auto *dbBox = named<QLineEdit>(&w, u"数据库编辑框"_s);
+        box->setText(u"abd"_s);
+        w.login()->waitForChecks();
+        QSemaphore started;
+        QSemaphore release;
+        QStringList checked;
+        w.login()->verifier()->setCheck([&](const QString &stored, const QString &typed) {
+            checked << typed;
+            started.release();
+            release.tryAcquire(1, 60'000);
+            return Password::matches(stored, typed);
+        });
+        const auto finish = qScopeGuard([&] {
+            release.release(2);
+            QThreadPool::globalInstance()->waitForDone();
+        });
+        named<QPushButton>(&w, u"确定登录按钮"_s)->click();
+        QVERIFY(started.tryAcquire(1, 60'000));
+        box->setText(u"abc"_s); // the click is answered for what it was made with
+        release.release(2);
+        w.login()->waitForChecks();
+        QCOMPARE(checked, (QStringList{u"abd"_s, u"abc"_s}));
+        QCOMPARE(shownTexts(), QStringList{u"密码有误，请重新填写。"_s});
+        QVERIFY(!w.values().LoggedIn);
+        QVERIFY(!dbBox->isHidden()); // the text typed meanwhile was checked after the click
+        QCOMPARE(w.values().LoginPassword, u"abc"_s);
+    }
+
     void databaseInFolderWithSpaceOpens()
     {
         // Only the spaces around the path go; the folder's own space stays.
