@@ -2,6 +2,9 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -9,6 +12,44 @@ namespace {
 // OWASP's minimum for Argon2id: 19 MiB of memory and two passes.
 constexpr unsigned long long OpsLimit = 2;
 constexpr size_t MemLimit = 19u * 1024u * 1024u;
+// What crypto_pwhash_str writes besides: one lane, a 16-byte salt and a
+// 32-byte hash, both in unpadded Base64.
+constexpr quint64 Lanes = 1;
+constexpr qsizetype SaltChars = 22;
+constexpr qsizetype HashChars = 43;
+
+bool takeLiteral(QStringView &rest, QStringView literal)
+{
+    if (!rest.startsWith(literal))
+        return false;
+    rest = rest.sliced(literal.size());
+    return true;
+}
+
+// A cost as argon2 writes it: digits only, no leading zero. Ten digits hold
+// every 32-bit value; more would be refused anyway and could overflow.
+std::optional<quint64> takeNumber(QStringView &rest)
+{
+    qsizetype digits = 0;
+    while (digits < rest.size() && rest[digits] >= u'0' && rest[digits] <= u'9')
+        ++digits;
+    if (digits == 0 || digits > 10 || (digits > 1 && rest[0] == u'0'))
+        return std::nullopt;
+    quint64 value = 0;
+    for (qsizetype i = 0; i < digits; ++i)
+        value = value * 10 + (rest[i].unicode() - u'0');
+    rest = rest.sliced(digits);
+    return value;
+}
+
+bool isBase64(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar ch) {
+        const char16_t c = ch.unicode();
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+' ||
+               c == u'/';
+    });
+}
 
 bool ready()
 {
@@ -50,7 +91,28 @@ QString hash(const QString &password)
 
 bool isHash(const QString &stored)
 {
-    return stored.startsWith(u"$argon2id$"_s);
+    return stored.startsWith(u'$') || stored.contains(u"argon2"_s, Qt::CaseInsensitive) || stored.count(u'$') >= 3;
+}
+
+bool isCheckableHash(const QString &stored)
+{
+    QStringView rest(stored);
+    if (!takeLiteral(rest, u"$argon2id$v=19$m="))
+        return false;
+    const std::optional<quint64> memoryKiB = takeNumber(rest);
+    if (!memoryKiB || !takeLiteral(rest, u",t="))
+        return false;
+    const std::optional<quint64> passes = takeNumber(rest);
+    if (!passes || !takeLiteral(rest, u",p="))
+        return false;
+    const std::optional<quint64> lanes = takeNumber(rest);
+    if (!lanes || !takeLiteral(rest, u"$"))
+        return false;
+    if (*memoryKiB > MemLimit / 1024 || *passes > OpsLimit || *lanes > Lanes)
+        return false;
+    // Costs too small for argon2 are left to libsodium, which refuses them at once.
+    return rest.size() == SaltChars + 1 + HashChars && rest[SaltChars] == u'$' && isBase64(rest.first(SaltChars)) &&
+           isBase64(rest.sliced(SaltChars + 1));
 }
 
 bool matches(const QString &stored, const QString &normalisedPassword)
@@ -59,7 +121,7 @@ bool matches(const QString &stored, const QString &normalisedPassword)
         return normalisedPassword.isEmpty();
     if (!isHash(stored))
         return normalise(stored) == normalisedPassword;
-    if (!ready())
+    if (!isCheckableHash(stored) || !ready())
         return false;
     const QByteArray hashed = stored.toLatin1();
     const QByteArray utf8 = normalisedPassword.toUtf8();
@@ -71,7 +133,12 @@ bool needsRehash(const QString &stored)
 {
     if (stored.isEmpty())
         return false;
-    if (!isHash(stored) || !ready())
+    if (!isHash(stored))
+        return true;
+    // No login succeeds against a hash that is refused, so there is nothing to replace it with.
+    if (!isCheckableHash(stored))
+        return false;
+    if (!ready())
         return true;
     const QByteArray hashed = stored.toLatin1();
     return crypto_pwhash_str_needs_rehash(hashed.constData(), OpsLimit, MemLimit) != 0;

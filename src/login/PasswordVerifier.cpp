@@ -3,16 +3,32 @@
 #include "Password.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 
-PasswordVerifier::PasswordVerifier(QObject *parent) : QObject(parent)
+#include <condition_variable>
+#include <mutex>
+
+// What a running check shares with the verifier. The check holds it as long as
+// it runs, so it may outlive the verifier; `owner` is cleared when the verifier
+// goes, and the answer is then dropped.
+struct PasswordVerifier::Shared {
+    std::mutex mutex;
+    std::condition_variable idle;
+    PasswordVerifier *owner = nullptr;
+    bool busy = false;
+};
+
+PasswordVerifier::PasswordVerifier(QObject *parent)
+    : QObject(parent), m_shared(std::make_shared<Shared>()), m_check(&Password::matches)
 {
-    m_pool.setMaxThreadCount(1);
+    m_shared->owner = this;
 }
 
 PasswordVerifier::~PasswordVerifier()
 {
-    // No worker may outlive the object it reports to.
-    m_pool.waitForDone();
+    // An answer already posted is removed with this object's posted events.
+    const std::lock_guard lock(m_shared->mutex);
+    m_shared->owner = nullptr;
 }
 
 void PasswordVerifier::request(const QString &stored, const QString &typed)
@@ -31,13 +47,23 @@ void PasswordVerifier::startNext()
         return;
     m_pending = false;
     m_running = true;
-    const quint64 generation = m_generation;
-    const QString stored = m_pendingStored;
-    const QString typed = m_pendingTyped;
-    m_pool.start([this, generation, stored, typed] {
-        const bool ok = Password::matches(stored, typed);
-        QMetaObject::invokeMethod(
-            this, [this, generation, typed, ok] { finished(generation, typed, ok); }, Qt::QueuedConnection);
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->busy = true;
+    }
+    // The global pool rather than one of our own: a pool of ours would have to
+    // be waited for when the verifier goes.
+    QThreadPool::globalInstance()->start([shared = m_shared, check = m_check, generation = m_generation,
+                                          stored = m_pendingStored, typed = m_pendingTyped] {
+        const bool ok = check(stored, typed);
+        const std::lock_guard lock(shared->mutex);
+        if (PasswordVerifier *owner = shared->owner) {
+            QMetaObject::invokeMethod(
+                owner, [owner, generation, typed, ok] { owner->finished(generation, typed, ok); },
+                Qt::QueuedConnection);
+        }
+        shared->busy = false;
+        shared->idle.notify_all();
     });
 }
 
@@ -52,7 +78,11 @@ void PasswordVerifier::finished(quint64 generation, const QString &typed, bool m
 void PasswordVerifier::waitForDone()
 {
     while (m_running || m_pending) {
-        m_pool.waitForDone();
-        QCoreApplication::sendPostedEvents(this);
+        {
+            std::unique_lock lock(m_shared->mutex);
+            m_shared->idle.wait(lock, [this] { return !m_shared->busy; });
+        }
+        // The answer was posted before the check gave up `busy`.
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     }
 }

@@ -4,6 +4,7 @@
 #include "LoginController.h"
 #include "MainWindow.h"
 #include "Password.h"
+#include "PasswordVerifier.h"
 #include "ProcessValues.h"
 #include "RecordFixtures.h"
 #include "RecordTreeModel.h"
@@ -18,14 +19,26 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeView>
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 using TestSupport::named;
 
 namespace {
+
+// libsodium's hash of "abc" at our cost, and at one pass more.
+const QString OursAbc =
+    u"$argon2id$v=19$m=19456,t=2,p=1$ScvhkqlvhG/uPb60+fkeyA$Z5UMeLRRT+5IH5RQvvbRYcFsajQf51Cxgue8gw6uIww"_s;
+const QString ThreePassesAbc =
+    u"$argon2id$v=19$m=19456,t=3,p=1$AG2yN6qFOLeZwsg04GZFdw$iDs88MsVGtkbYrX1Dww2MMJI2D+EotLlbxPSviy5vlE"_s;
 
 class PresetFileDialogs : public FileDialogs {
 public:
@@ -115,7 +128,12 @@ private:
         return texts;
     }
     QString stored(MainWindow &w) const { return w.settings().ReadValue(u"jcys"_s, u"dlmm"_s); }
-    void clickLogin(MainWindow &w) { named<QPushButton>(&w, u"确定登录按钮"_s)->click(); }
+    // The click's check runs off the user-interface thread; its answer is awaited here.
+    void clickLogin(MainWindow &w)
+    {
+        named<QPushButton>(&w, u"确定登录按钮"_s)->click();
+        w.login()->waitForChecks();
+    }
 
 private slots:
     void init() { m_f = std::make_unique<WindowFixture>(); }
@@ -136,6 +154,16 @@ private slots:
         QTest::newRow("typed full-width") << u"#hash:abc"_s << true << u"ａｂｃ"_s << true << QString();
         QTest::newRow("wrong password") << u"#hash:abc"_s << true << u"abd"_s << true << u"密码有误，请重新填写。"_s;
         QTest::newRow("old clear password") << u"ａｂｃ"_s << true << u"abc"_s << true << QString();
+        // Refused without running argon2 at their cost, even for the right password;
+        // a damaged hash is not a clear password either.
+        QTest::newRow("hash costing a pass more")
+            << ThreePassesAbc << true << u"abc"_s << true << u"密码有误，请重新填写。"_s;
+        QTest::newRow("hash with passes near 2^32") << QString(OursAbc).replace(u"t=2"_s, u"t=4294967295"_s) << true
+                                                    << u"abc"_s << true << u"密码有误，请重新填写。"_s;
+        QTest::newRow("hash with 1 GiB of memory") << QString(OursAbc).replace(u"m=19456"_s, u"m=1048576"_s) << true
+                                                   << u"abc"_s << true << u"密码有误，请重新填写。"_s;
+        QTest::newRow("damaged hash typed as it stands")
+            << OursAbc.mid(1) << true << OursAbc.mid(1) << true << u"密码有误，请重新填写。"_s;
         QTest::newRow("no database chosen") << u"#hash:abc"_s << true << u"abc"_s << false
                                             << u"数据库未创建，请新建一个数据库或指定一个已有的数据库。"_s;
     }
@@ -174,7 +202,78 @@ private slots:
             QCOMPARE(Password::isHash(stored(w)), !dlmm.isEmpty());
             if (!dlmm.isEmpty())
                 QVERIFY(Password::matches(stored(w), u"abc"_s));
+        } else {
+            QCOMPARE(stored(w), dlmm);
         }
+    }
+
+    void closingWhileACheckRunsDoesNotWaitForIt()
+    {
+        MainWindow &w = open(Password::hash(u"abc"_s), makeDatabase(u"closing"_s));
+        auto *box = named<QLineEdit>(&w, u"登陆码编辑框"_s);
+        box->setText(u"abc"_s);
+        w.login()->waitForChecks();
+        QSemaphore started;
+        QSemaphore release;
+        std::atomic<bool> onUiThread = false;
+        std::atomic<bool> ended = false;
+        w.login()->verifier()->setCheck([&](const QString &stored, const QString &typed) {
+            onUiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            started.release();
+            // The limit only keeps a faulty build from hanging the test.
+            release.tryAcquire(1, 60'000);
+            const bool ok = Password::matches(stored, typed);
+            ended = true;
+            return ok;
+        });
+        // The check refers to this test's locals: it must be over before they go.
+        const auto finish = qScopeGuard([&] {
+            release.release();
+            QThreadPool::globalInstance()->waitForDone();
+        });
+        named<QPushButton>(&w, u"确定登录按钮"_s)->click();
+        QVERIFY(started.tryAcquire(1, 60'000));
+        QVERIFY(!onUiThread);
+        QVERIFY(!w.values().LoggedIn);
+        m_f->window.reset();
+        QVERIFY(!ended); // the window went while the check was still held
+        release.release();
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(ended);
+        QCoreApplication::processEvents(); // an answer delivered now would reach a controller that is gone
+        QVERIFY(m_f->messages->shown.isEmpty());
+    }
+
+    void typingDuringALoginCheckIsCheckedAfterIt()
+    {
+        MainWindow &w = open(Password::hash(u"abc"_s), makeDatabase(u"during"_s));
+        auto *box = named<QLineEdit>(&w, u"登陆码编辑框"_s);
+        auto *dbBox = named<QLineEdit>(&w, u"数据库编辑框"_s);
+        box->setText(u"abd"_s);
+        w.login()->waitForChecks();
+        QSemaphore started;
+        QSemaphore release;
+        QStringList checked;
+        w.login()->verifier()->setCheck([&](const QString &stored, const QString &typed) {
+            checked << typed;
+            started.release();
+            release.tryAcquire(1, 60'000);
+            return Password::matches(stored, typed);
+        });
+        const auto finish = qScopeGuard([&] {
+            release.release(2);
+            QThreadPool::globalInstance()->waitForDone();
+        });
+        named<QPushButton>(&w, u"确定登录按钮"_s)->click();
+        QVERIFY(started.tryAcquire(1, 60'000));
+        box->setText(u"abc"_s); // the click is answered for what it was made with
+        release.release(2);
+        w.login()->waitForChecks();
+        QCOMPARE(checked, (QStringList{u"abd"_s, u"abc"_s}));
+        QCOMPARE(shownTexts(), QStringList{u"密码有误，请重新填写。"_s});
+        QVERIFY(!w.values().LoggedIn);
+        QVERIFY(!dbBox->isHidden()); // the text typed meanwhile was checked after the click
+        QCOMPARE(w.values().LoginPassword, u"abc"_s);
     }
 
     void databaseInFolderWithSpaceOpens()

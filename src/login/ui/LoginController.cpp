@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -61,7 +63,7 @@ LoginController::LoginController(const PageContext &context, DatabaseChooser *da
             &LoginController::onChangePassword);
     connect(findControl<TabControl>(m_s.window, u"高级选择夹1"_s), &TabControl::currentChanged, this,
             &LoginController::onPageChanged);
-    connect(m_verifier, &PasswordVerifier::verified, this, &LoginController::onTypedVerified);
+    connect(m_verifier, &PasswordVerifier::verified, this, &LoginController::onVerified);
     connect(m_databases, &DatabaseChooser::databaseCreated, this, [this] {
         if (m_s.values->LoginPassword.isEmpty())
             openFirstPasswordWindow();
@@ -131,7 +133,9 @@ bool LoginController::eventFilter(QObject *watched, QEvent *event)
 
 void LoginController::onLoginTextChanged(const QString &text)
 {
-    if (m_s.values->LoggedIn)
+    // While a click is checked the verifier answers that click only; the text
+    // typed meanwhile is checked after it.
+    if (m_s.values->LoggedIn || m_loginCheck)
         return;
     const QString stored = storedPassword();
     const QString typed = Password::normalise(text);
@@ -140,6 +144,18 @@ void LoginController::onLoginTextChanged(const QString &text)
         m_verifier->request(stored, typed);
     else
         onTypedVerified(typed, Password::matches(stored, typed));
+}
+
+void LoginController::onVerified(const QString &typed, bool matches)
+{
+    if (!m_loginCheck) {
+        onTypedVerified(typed, matches);
+        return;
+    }
+    const QString stored = *std::exchange(m_loginCheck, std::nullopt);
+    finishLogin(stored, typed, matches);
+    if (!m_s.values->LoggedIn && Password::normalise(m_loginBox->text()) != typed)
+        onLoginTextChanged(m_loginBox->text());
 }
 
 void LoginController::onTypedVerified(const QString &typed, bool matches)
@@ -172,10 +188,25 @@ void LoginController::onLoginClicked()
         unlock();
         return;
     }
+    // A click while one is being checked is ignored, so that a double click
+    // neither logs in twice nor shows the message twice.
+    if (m_loginCheck)
+        return;
     const QString typed = Password::normalise(m_loginBox->text());
     const QString stored = storedPassword();
-    const bool accepted =
-        Password::matches(stored, typed) || (stored.isEmpty() && m_loginBox->text() == NoPasswordText);
+    // A hash is checked off this thread like a keystroke, even one refused at
+    // once, so that no stored value can hold the window.
+    if (Password::isHash(stored)) {
+        m_loginCheck = stored;
+        m_verifier->request(stored, typed);
+        return;
+    }
+    finishLogin(stored, typed,
+                Password::matches(stored, typed) || (stored.isEmpty() && m_loginBox->text() == NoPasswordText));
+}
+
+void LoginController::finishLogin(const QString &stored, const QString &typed, bool accepted)
+{
     if (!accepted) {
         m_s.messages->notify(m_s.window, u"提示"_s, u"密码有误，请重新填写。"_s, MessageBoxes::Icon::Information);
         return;

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class DatabaseChooser;
 class MessageBoxes;
 class PageLock;
@@ -30,8 +32,10 @@ public:
     // The login box and the database box as the settings file leaves them.
     void applyStartupSettings(const StartupSettings &settings);
 
-    // Waits until the keystroke checks in hand have answered (tests).
+    // Waits until the password checks in hand (keystrokes, 确定登录) have answered (tests).
     void waitForChecks();
+    // Tests hold a check while it runs through this.
+    PasswordVerifier *verifier() const { return m_verifier; }
     // The first-run window while it is open (tests drive it), else null.
     FirstPasswordWindow *firstPasswordWindow() const { return m_firstWindow; }
 
@@ -40,7 +44,9 @@ protected:
 
 private:
     void onLoginClicked();
+    void finishLogin(const QString &stored, const QString &typed, bool accepted);
     void onLoginTextChanged(const QString &text);
+    void onVerified(const QString &typed, bool matches);
     void onTypedVerified(const QString &typed, bool matches);
     void onPageChanged(int index);
     void onChangePassword();
@@ -56,5 +62,8 @@ private:
     PageLock *m_pages;
     QLineEdit *m_loginBox = nullptr;
     PasswordVerifier *m_verifier = nullptr;
+    // The stored value a 确定登录 click is being checked against; keystroke
+    // checks wait until its answer has come.
+    std::optional<QString> m_loginCheck;
     QPointer<FirstPasswordWindow> m_firstWindow;
 };
