@@ -41,9 +41,9 @@ void SettingsStore::WriteValue(const QString &section, const QString &key, const
     m_profile.writeValue(section, key, value);
 }
 
-void SettingsStore::DeleteKey(const QString &section, const QString &key) const
+bool SettingsStore::DeleteKey(const QString &section, const QString &key) const
 {
-    m_profile.deleteKey(section, key);
+    return m_profile.deleteKey(section, key);
 }
 
 QStringList SettingsStore::ListKeys(const QString &section) const
@@ -103,9 +103,9 @@ QString SettingsStore::read(const SettingKey &key) const
     return ReadValue(QString::fromUtf16(key.section), QString::fromUtf16(key.key), QString::fromUtf16(key.defaultText));
 }
 
-void SettingsStore::write(const SettingKey &key, const QString &value) const
+bool SettingsStore::write(const SettingKey &key, const QString &value) const
 {
-    WriteValue(QString::fromUtf16(key.section), QString::fromUtf16(key.key), value);
+    return m_profile.writeValue(QString::fromUtf16(key.section), QString::fromUtf16(key.key), value);
 }
 
 int SettingsStore::readNumber(const SettingKey &key) const

@@ -20,12 +20,12 @@ public:
 
     QString ReadValue(const QString &section, const QString &key, const QString &defaultValue = {}) const;
     void WriteValue(const QString &section, const QString &key, const QString &value) const;
-    void DeleteKey(const QString &section, const QString &key) const;
+    bool DeleteKey(const QString &section, const QString &key) const;
     QStringList ListKeys(const QString &section) const;
 
     // Typed access through the table of keys.
     QString read(const SettingKey &key) const;
-    void write(const SettingKey &key, const QString &value) const;
+    bool write(const SettingKey &key, const QString &value) const;
     // A whole number within the key's limits; unreadable text or a number
     // outside them gives the key's default.
     int readNumber(const SettingKey &key) const;
