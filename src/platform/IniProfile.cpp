@@ -99,11 +99,23 @@ Line newLine(const QString &text)
     return line;
 }
 
+// Line ends share static storage: a large file has hundreds of thousands.
+QByteArray lineEnd(QByteArrayView end)
+{
+    static const QByteArray ends[] = {"\r\n"_ba, "\n"_ba, QByteArray("\0", 1), QByteArray("\r\0", 2), "\r"_ba};
+    for (const QByteArray &e : ends) {
+        if (end == e)
+            return e;
+    }
+    return end.toByteArray();
+}
+
 // GBK lead and trail bytes are never '\n' or NUL, so the bytes can be split
 // into lines before they are decoded.
 QList<Line> splitLines(const QByteArray &bytes)
 {
     QList<Line> lines;
+    lines.reserve(bytes.count('\n') + 1);
     const char *data = bytes.constData();
     const qsizetype size = bytes.size();
     qsizetype start = 0;
@@ -115,7 +127,7 @@ QList<Line> splitLines(const QByteArray &bytes)
             ++stop;
         const qsizetype textEnd = (stop > start && data[stop - 1] == '\r') ? stop - 1 : stop;
         Line line = parseLine(bytes.sliced(start, textEnd - start));
-        line.end = bytes.sliced(textEnd, std::min(stop + 1, size) - textEnd);
+        line.end = lineEnd(QByteArrayView(data + textEnd, std::min(stop + 1, size) - textEnd));
         lines.append(std::move(line));
         start = stop + 1;
     }
