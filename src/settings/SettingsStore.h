@@ -34,7 +34,8 @@ public:
     // outside them gives the key's default.
     int readNumber(const SettingKey &key) const;
     // A number read leniently (leading digits count, anything else is 0) and
-    // moved into the key's limits; a corrected value is written back at once.
+    // moved into the key's limits; a corrected value is written back at once
+    // when the file can be written, and is used either way.
     int readLimitedNumber(const SettingKey &key) const;
 
     // Name lists: every name followed by "§".
