@@ -4,15 +4,19 @@
 #include "Gbk.h"
 
 #include <QFile>
-#include <QFileInfo>
+
+#include <algorithm>
+#include <chrono>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A settings file is a handful of short lines; anything far larger is not ours
-// and is read only up to this size so a stray huge file cannot stall start-up.
-constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
+// File systems stamp times from a coarse clock (FAT shares only every 2 s), so
+// a second change soon after the first can leave size and times as they were.
+// Until the file's times are this old, its bytes are compared as well.
+constexpr qint64 SettleNs = 2'000'000'000;
 
 // Names given by callers lose their leading control characters and spaces.
 QString normaliseName(const QString &name)
@@ -28,18 +32,47 @@ bool sameName(QStringView a, QStringView b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+qint64 nanoseconds(const timespec &t)
+{
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+qint64 nowNs()
+{
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+}
+
+// Which file a path named when it was read: replaced, rewritten or touched
+// files differ in at least one of these.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+
+    static FileStamp of(const struct stat &st)
+    {
+        return {true, st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+    }
+    bool operator==(const FileStamp &) const = default;
+};
+
 struct Line {
-    QString text;
+    QByteArray bytes; // as in the file, without the line end
+    QByteArray end;   // as in the file; empty for a last line without one
     enum Kind { Other, Section, Entry } kind = Other;
     QString name;  // section name or key name
     QString value; // entry value
 };
 
-Line parseLine(const QString &raw)
+Line parseLine(const QByteArray &bytes)
 {
     Line line;
-    line.text = raw;
-    const QString t = raw.trimmed();
+    line.bytes = bytes;
+    const QString t = Gbk::decode(bytes).trimmed();
     if (t.startsWith(u'[')) {
         const qsizetype close = t.indexOf(u']');
         line.kind = Line::Section;
@@ -57,38 +90,63 @@ Line parseLine(const QString &raw)
     return line;
 }
 
-QList<Line> readLines(const QString &path)
+// A line the program writes, parsed from its GBK form so that it reads back
+// exactly as it will from the file.
+Line newLine(const QString &text)
+{
+    Line line = parseLine(Gbk::encode(text));
+    line.end = "\r\n"_ba;
+    return line;
+}
+
+// Line ends share static storage: a large file has hundreds of thousands.
+QByteArray lineEnd(QByteArrayView end)
+{
+    static const QByteArray ends[] = {"\r\n"_ba, "\n"_ba, QByteArray("\0", 1), QByteArray("\r\0", 2), "\r"_ba};
+    for (const QByteArray &e : ends) {
+        if (end == e)
+            return e;
+    }
+    return end.toByteArray();
+}
+
+// GBK lead and trail bytes are never '\n' or NUL, so the bytes can be split
+// into lines before they are decoded.
+QList<Line> splitLines(const QByteArray &bytes)
 {
     QList<Line> lines;
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return lines;
-    const QByteArray bytes = file.read(MaxFileBytes);
-    QString text = Gbk::decode(bytes);
-    // A NUL byte in a damaged file ends a name early everywhere else it is
-    // read; treating it as a line end keeps the lines around it.
-    text.replace(QChar(u'\0'), u'\n');
-    const QStringList raw = text.split(u'\n');
-    lines.reserve(raw.size());
-    for (QString r : raw) {
-        if (r.endsWith(u'\r'))
-            r.chop(1);
-        lines.append(parseLine(r));
+    lines.reserve(bytes.count('\n') + 1);
+    const char *data = bytes.constData();
+    const qsizetype size = bytes.size();
+    qsizetype start = 0;
+    while (start < size) {
+        qsizetype stop = start;
+        // A NUL byte in a damaged file ends a name early everywhere else it is
+        // read; treating it as a line end keeps the lines around it.
+        while (stop < size && data[stop] != '\n' && data[stop] != '\0')
+            ++stop;
+        const qsizetype textEnd = (stop > start && data[stop - 1] == '\r') ? stop - 1 : stop;
+        Line line = parseLine(bytes.sliced(start, textEnd - start));
+        line.end = lineEnd(QByteArrayView(data + textEnd, std::min(stop + 1, size) - textEnd));
+        lines.append(std::move(line));
+        start = stop + 1;
     }
-    // A file ending in a line break gives one empty last piece: not a line.
-    if (!lines.isEmpty() && lines.constLast().text.isEmpty())
-        lines.removeLast();
     return lines;
 }
 
-bool writeLines(const QString &path, const QList<Line> &lines)
+QByteArray joinLines(const QList<Line> &lines)
 {
+    qsizetype size = 0;
+    for (const Line &l : lines)
+        size += l.bytes.size() + std::max<qsizetype>(l.end.size(), 2);
     QByteArray out;
+    out.reserve(size);
     for (const Line &l : lines) {
-        out += Gbk::encode(l.text);
-        out += "\r\n";
+        out += l.bytes;
+        // A last line without a line end gets one when lines follow it.
+        out += l.end.isEmpty() ? "\r\n"_ba : l.end;
     }
-    return AtomicFile::write(path, out);
+    return out;
 }
 
 // Index of the section header line, or -1.
@@ -113,12 +171,112 @@ qsizetype findKey(const QList<Line> &lines, qsizetype header, const QString &key
 
 } // namespace
 
+struct IniFileSnapshot {
+    enum State {
+        Missing,
+        Whole,
+        Cut,       // larger than MaxFileBytes: only the start is known
+        Unreadable // there, but not a file that could be read
+    } state = Missing;
+    FileStamp stamp;
+    // The stamp alone tells whether the file changed since it was read.
+    bool settled = false;
+    QByteArray bytes; // as read, to tell an unsettled file's versions apart
+    QList<Line> lines;
+};
+
+namespace {
+
+bool isSettled(const IniFileSnapshot &s, qint64 checkedAt)
+{
+    if (s.state == IniFileSnapshot::Missing)
+        return true;
+    if (s.state == IniFileSnapshot::Unreadable)
+        return false;
+    return checkedAt - std::max(s.stamp.modifiedNs, s.stamp.changedNs) >= SettleNs;
+}
+
+// The file's bytes and stamp, not yet parsed.
+IniFileSnapshot readFile(const QString &path, qint64 checkedAt)
+{
+    IniFileSnapshot s;
+    QFile file(path);
+    struct stat st {};
+    if (!file.open(QIODevice::ReadOnly)) {
+        const bool exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+        s.state = exists ? IniFileSnapshot::Unreadable : IniFileSnapshot::Missing;
+        s.stamp = exists ? FileStamp::of(st) : FileStamp{};
+    } else if (::fstat(file.handle(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        s.state = IniFileSnapshot::Unreadable;
+    } else {
+        s.stamp = FileStamp::of(st);
+        s.bytes = file.read(IniProfile::MaxFileBytes + 1);
+        if (file.error() != QFileDevice::NoError)
+            s.state = IniFileSnapshot::Unreadable;
+        else
+            s.state = s.bytes.size() > IniProfile::MaxFileBytes ? IniFileSnapshot::Cut : IniFileSnapshot::Whole;
+    }
+    s.settled = isSettled(s, checkedAt);
+    return s;
+}
+
+} // namespace
+
 IniProfile::IniProfile(QString path) : m_path(std::move(path))
 {}
 
+IniProfile::~IniProfile() = default;
+
+std::shared_ptr<const IniFileSnapshot> IniProfile::current() const
+{
+    const qint64 checkedAt = nowNs();
+    if (m_kept && m_kept->settled) {
+        struct stat st {};
+        const FileStamp now = ::stat(QFile::encodeName(m_path).constData(), &st) == 0 ? FileStamp::of(st) : FileStamp{};
+        if (now == m_kept->stamp)
+            return m_kept;
+    }
+    auto next = std::make_shared<IniFileSnapshot>(readFile(m_path, checkedAt));
+    if (m_kept && next->state == m_kept->state && next->bytes == m_kept->bytes)
+        next->lines = m_kept->lines; // touched or copied, not changed: no new parse
+    else
+        next->lines = splitLines(next->bytes.first(std::min<qsizetype>(next->bytes.size(), MaxFileBytes)));
+    m_kept = std::move(next);
+    return m_kept;
+}
+
+bool IniProfile::replace(const IniFileSnapshot &before, IniFileSnapshot after) const
+{
+    // Writing back what was read of a file too large to read whole, or of one
+    // that could not be read at all, would destroy the rest of it.
+    if (before.state == IniFileSnapshot::Cut || before.state == IniFileSnapshot::Unreadable)
+        return false;
+    after.bytes = joinLines(after.lines);
+    if (after.bytes.size() > MaxFileBytes)
+        return false;
+    const qint64 writtenAt = nowNs();
+    if (!AtomicFile::write(m_path, after.bytes))
+        return false;
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_path).constData(), &st) != 0) {
+        m_kept.reset();
+        return true;
+    }
+    after.state = IniFileSnapshot::Whole;
+    after.stamp = FileStamp::of(st);
+    // Another program may have written in the moment since; until the times
+    // settle the bytes are compared, which tells.
+    after.settled = isSettled(after, writtenAt);
+    m_kept = std::make_shared<const IniFileSnapshot>(std::move(after));
+    return true;
+}
+
 QString IniProfile::readValue(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    const QList<Line> lines = readLines(m_path);
+    std::unique_lock lock(m_mutex);
+    const std::shared_ptr<const IniFileSnapshot> file = current();
+    lock.unlock();
+    const QList<Line> &lines = file->lines;
     const qsizetype header = findSection(lines, normaliseName(section));
     const qsizetype at = header < 0 ? -1 : findKey(lines, header, normaliseName(key));
     if (at < 0)
@@ -135,26 +293,23 @@ bool IniProfile::writeValue(const QString &section, const QString &key, const QS
     // A line break in a value would split it into two lines of the file.
     QString v = value;
     v.replace(u'\r', u' ').replace(u'\n', u' ');
+    v = v.trimmed();
 
-    QList<Line> lines = readLines(m_path);
-    Line entry;
-    entry.kind = Line::Entry;
-    entry.name = k;
-    entry.value = v.trimmed();
-    entry.text = k + u'=' + entry.value;
+    const std::scoped_lock lock(m_mutex);
+    const std::shared_ptr<const IniFileSnapshot> before = current();
+    IniFileSnapshot after;
+    QList<Line> &lines = after.lines;
+    lines = before->lines;
 
     const qsizetype header = findSection(lines, s);
     if (header < 0) {
-        Line head;
-        head.kind = Line::Section;
-        head.name = s;
-        head.text = u'[' + s + u']';
-        lines.append(head);
-        lines.append(entry);
+        lines.append(newLine(u'[' + s + u']'));
+        lines.append(newLine(k + u'=' + v));
     } else if (const qsizetype at = findKey(lines, header, k); at >= 0) {
-        entry.name = lines[at].name;
-        entry.text = entry.name + u'=' + entry.value;
-        lines[at] = entry;
+        // The line keeps its own line end and the key its spelling.
+        Line entry = newLine(lines[at].name + u'=' + v);
+        entry.end = lines[at].end;
+        lines[at] = std::move(entry);
     } else {
         // After the last entry of the section, before any blank lines that end it.
         qsizetype insertAt = header + 1;
@@ -162,26 +317,32 @@ bool IniProfile::writeValue(const QString &section, const QString &key, const QS
             if (lines[i].kind == Line::Entry)
                 insertAt = i + 1;
         }
-        lines.insert(insertAt, entry);
+        lines.insert(insertAt, newLine(k + u'=' + v));
     }
-    return writeLines(m_path, lines);
+    return replace(*before, std::move(after));
 }
 
 bool IniProfile::deleteKey(const QString &section, const QString &key) const
 {
-    QList<Line> lines = readLines(m_path);
-    const qsizetype header = findSection(lines, normaliseName(section));
-    const qsizetype at = header < 0 ? -1 : findKey(lines, header, normaliseName(key));
+    const std::scoped_lock lock(m_mutex);
+    const std::shared_ptr<const IniFileSnapshot> before = current();
+    const qsizetype header = findSection(before->lines, normaliseName(section));
+    const qsizetype at = header < 0 ? -1 : findKey(before->lines, header, normaliseName(key));
     if (at < 0)
         return true;
-    lines.removeAt(at);
-    return writeLines(m_path, lines);
+    IniFileSnapshot after;
+    after.lines = before->lines;
+    after.lines.removeAt(at);
+    return replace(*before, std::move(after));
 }
 
 QStringList IniProfile::listKeys(const QString &section) const
 {
+    std::unique_lock lock(m_mutex);
+    const std::shared_ptr<const IniFileSnapshot> file = current();
+    lock.unlock();
     QStringList keys;
-    const QList<Line> lines = readLines(m_path);
+    const QList<Line> &lines = file->lines;
     const qsizetype header = findSection(lines, normaliseName(section));
     if (header < 0)
         return keys;

@@ -1,6 +1,7 @@
 #include "SettingsStore.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <limits>
@@ -36,14 +37,14 @@ QString SettingsStore::ReadValue(const QString &section, const QString &key, con
     return m_profile.readValue(section, key, defaultValue);
 }
 
-void SettingsStore::WriteValue(const QString &section, const QString &key, const QString &value) const
+bool SettingsStore::WriteValue(const QString &section, const QString &key, const QString &value) const
 {
-    m_profile.writeValue(section, key, value);
+    return m_profile.writeValue(section, key, value);
 }
 
-void SettingsStore::DeleteKey(const QString &section, const QString &key) const
+bool SettingsStore::DeleteKey(const QString &section, const QString &key) const
 {
-    m_profile.deleteKey(section, key);
+    return m_profile.deleteKey(section, key);
 }
 
 QStringList SettingsStore::ListKeys(const QString &section) const
@@ -103,9 +104,16 @@ QString SettingsStore::read(const SettingKey &key) const
     return ReadValue(QString::fromUtf16(key.section), QString::fromUtf16(key.key), QString::fromUtf16(key.defaultText));
 }
 
-void SettingsStore::write(const SettingKey &key, const QString &value) const
+bool SettingsStore::write(const SettingKey &key, const QString &value) const
 {
-    WriteValue(QString::fromUtf16(key.section), QString::fromUtf16(key.key), value);
+    return WriteValue(QString::fromUtf16(key.section), QString::fromUtf16(key.key), value);
+}
+
+QString SettingsStore::writeFailureText() const
+{
+    if (QFileInfo(filePath()).size() > IniProfile::MaxFileBytes)
+        return u"设置文件过大，无法保存设置。"_s;
+    return u"设置文件无法写入，设置未能保存。"_s;
 }
 
 int SettingsStore::readNumber(const SettingKey &key) const

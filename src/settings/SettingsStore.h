@@ -7,8 +7,10 @@
 #include <QString>
 #include <QStringList>
 
-// Keyed access to the settings file "set.dll" in the run directory. Nothing is
-// cached: every read goes to the file and every write happens at once.
+// Keyed access to the settings file "set.dll" in the run directory. Every read
+// sees the file as it is now and every write happens at once. A write that
+// returns false left the file as it was (a file too large to read whole is
+// never written); writeFailureText() says why to the user.
 class SettingsStore {
 public:
     // Separator that ends every name of a stored name list.
@@ -19,18 +21,21 @@ public:
     QString filePath() const { return m_profile.path(); }
 
     QString ReadValue(const QString &section, const QString &key, const QString &defaultValue = {}) const;
-    void WriteValue(const QString &section, const QString &key, const QString &value) const;
-    void DeleteKey(const QString &section, const QString &key) const;
+    bool WriteValue(const QString &section, const QString &key, const QString &value) const;
+    bool DeleteKey(const QString &section, const QString &key) const;
     QStringList ListKeys(const QString &section) const;
 
     // Typed access through the table of keys.
     QString read(const SettingKey &key) const;
-    void write(const SettingKey &key, const QString &value) const;
+    bool write(const SettingKey &key, const QString &value) const;
+    // The message for a write that returned false.
+    QString writeFailureText() const;
     // A whole number within the key's limits; unreadable text or a number
     // outside them gives the key's default.
     int readNumber(const SettingKey &key) const;
     // A number read leniently (leading digits count, anything else is 0) and
-    // moved into the key's limits; a corrected value is written back at once.
+    // moved into the key's limits; a corrected value is written back at once
+    // when the file can be written, and is used either way.
     int readLimitedNumber(const SettingKey &key) const;
 
     // Name lists: every name followed by "§".

@@ -98,12 +98,15 @@ private:
     std::unique_ptr<WindowFixture> m_f;
     std::shared_ptr<PresetFileDialogs> m_files;
 
-    // A window whose settings hold the given password value and database path.
-    MainWindow &open(const QString &dlmm, const QString &databasePath)
+    // A window whose settings hold the given password value and database path,
+    // followed by the bytes of tail.
+    MainWindow &open(const QString &dlmm, const QString &databasePath, const QByteArray &tail = {})
     {
         m_files = std::make_shared<PresetFileDialogs>();
         TestSupport::writeSettings(m_f->runDir.path(),
                                    u"[jcys]\ndlmm="_s + dlmm + u"\n[sjk]\nsjkdz="_s + databasePath + u"\n"_s);
+        if (!tail.isEmpty())
+            TestSupport::writeFile(settingsPath(), TestSupport::readFile(settingsPath()) + tail);
         MainWindowServices s = m_f->services();
         s.files = m_files;
         m_f->window = std::make_unique<MainWindow>(m_f->runDir.path(), s);
@@ -127,6 +130,7 @@ private:
             texts << m.text;
         return texts;
     }
+    QString settingsPath() const { return QDir(m_f->runDir.path()).filePath(u"set.dll"_s); }
     QString stored(MainWindow &w) const { return w.settings().ReadValue(u"jcys"_s, u"dlmm"_s); }
     // The click's check runs off the user-interface thread; its answer is awaited here.
     void clickLogin(MainWindow &w)
@@ -418,6 +422,24 @@ private slots:
             QCOMPARE(oldBox->text(), oldText);
             QCOMPARE(newBox->text() + confirmBox->text(), QString());
         }
+    }
+
+    void passwordChangeRefusedWhenSettingsFileTooLarge()
+    {
+        // Writing the file back would cut it after its first 16 MiB.
+        const QByteArray tail = "; " + QByteArray(IniProfile::MaxFileBytes, 'x') + "\r\n[set]\r\nztdx=12\r\n";
+        MainWindow &w = open(Password::hash(u"abc"_s), makeDatabase(u"large"_s), tail);
+        const QByteArray before = TestSupport::readFile(settingsPath());
+        named<QLineEdit>(&w, u"登陆码编辑框"_s)->setText(u"abc"_s);
+        clickLogin(w);
+        QVERIFY(w.values().LoggedIn);
+        named<QLineEdit>(&w, u"原密码编辑框"_s)->setText(u"abc"_s);
+        named<QLineEdit>(&w, u"新密码编辑框"_s)->setText(u"new"_s);
+        named<QLineEdit>(&w, u"新确认编辑框"_s)->setText(u"new"_s);
+        named<QPushButton>(&w, u"修改密码按钮"_s)->click();
+        QCOMPARE(shownTexts(), QStringList{u"设置文件过大，无法保存设置。原密码仍然有效。"_s});
+        QCOMPARE(w.values().LoginPassword, u"abc"_s);
+        QVERIFY(TestSupport::readFile(settingsPath()) == before);
     }
 
     void newDatabaseWithFirstRunWindow()

@@ -6,7 +6,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using TestSupport::readFile;
@@ -27,6 +29,12 @@ private slots:
     void unreadableFilesGiveDefaults_data();
     void unreadableFilesGiveDefaults();
     void failedWriteKeepsOldFile();
+    void oversizeFileIsNeverCut_data();
+    void oversizeFileIsNeverCut();
+    void untouchedLinesKeepTheirBytes_data();
+    void untouchedLinesKeepTheirBytes();
+    void readsSeeOtherWriters_data();
+    void readsSeeOtherWriters();
 
 private:
     QString path() const { return m_dir->filePath(u"set.dll"_s); }
@@ -182,6 +190,148 @@ void IniProfileTest::failedWriteKeepsOldFile()
 
     QVERIFY(!written);
     QCOMPARE(readFile(path()), before);
+}
+
+void IniProfileTest::oversizeFileIsNeverCut_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("value"); // null: the key is deleted
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("one byte over, write refused") << IniProfile::MaxFileBytes + 1 << u"14"_s << false;
+    QTest::newRow("one byte over, delete refused") << IniProfile::MaxFileBytes + 1 << QString() << false;
+    QTest::newRow("exactly at the limit, written") << IniProfile::MaxFileBytes << u"14"_s << true;
+    // The file would grow past what the next read takes in.
+    QTest::newRow("at the limit, growing it refused") << IniProfile::MaxFileBytes << u"145"_s << false;
+}
+
+void IniProfileTest::oversizeFileIsNeverCut()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, value);
+    QFETCH(bool, written);
+    // The password hash sits at the very end, past everything that is read.
+    const QByteArray head = "[set]\r\nztdx=12\r\nx=";
+    const QByteArray tail = "\r\n[jcys]\r\ndlmm=hash\r\n";
+    const QByteArray before = head + QByteArray(size - head.size() - tail.size(), 'a') + tail;
+    writeFile(path(), before);
+
+    const IniProfile ini(path());
+    const bool ok = value.isNull() ? ini.deleteKey(u"set"_s, u"ztdx"_s) : ini.writeValue(u"set"_s, u"ztdx"_s, value);
+    QCOMPARE(ok, written);
+    if (!written) {
+        QCOMPARE(readFile(path()), before);
+        QCOMPARE(ini.readValue(u"set"_s, u"ztdx"_s, {}), u"12"_s);
+    } else {
+        QCOMPARE(ini.readValue(u"jcys"_s, u"dlmm"_s, {}), u"hash"_s);
+        QCOMPARE(ini.readValue(u"set"_s, u"ztdx"_s, {}), value);
+    }
+}
+
+void IniProfileTest::untouchedLinesKeepTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("key");   // of section "set"
+    QTest::addColumn<QString>("value"); // null: the key is deleted
+    QTest::addColumn<QByteArray>("after");
+
+    // 0xFF is never GBK; 0x81 is a lead byte without its second byte.
+    QTest::newRow("invalid gbk in another value")
+        << QByteArray("[set]\r\nbgdbt=\xFF\xFE\x81\r\nztdx=12\r\n") << u"ztdx"_s << u"14"_s
+        << QByteArray("[set]\r\nbgdbt=\xFF\xFE\x81\r\nztdx=14\r\n");
+    QTest::newRow("invalid gbk in a comment and another section, key added")
+        << QByteArray("; \xFF\x81 note\r\n[\xFF]\r\nk=\xFF\r\n[set]\r\nztdx=12\r\n") << u"bgdbt"_s << u"标题"_s
+        << QByteArray("; \xFF\x81 note\r\n[\xFF]\r\nk=\xFF\r\n[set]\r\nztdx=12\r\n") +
+               TestSupport::toGbk(u"bgdbt=标题\r\n"_s);
+    QTest::newRow("invalid gbk kept when a key is deleted")
+        << QByteArray("[set]\r\nbgdbt=\xFF\r\nztdx=12\r\nrjbt=\x81\r\n") << u"ztdx"_s << QString()
+        << QByteArray("[set]\r\nbgdbt=\xFF\r\nrjbt=\x81\r\n");
+    QTest::newRow("line ends stay as they were") << QByteArray("[set]\nztdx=12\nbgdbt=x\r\n") << u"ztdx"_s << u"14"_s
+                                                 << QByteArray("[set]\nztdx=14\nbgdbt=x\r\n");
+    QTest::newRow("NUL byte kept") << QByteArray("[set]\r\nrjbt=a\0b\r\nztdx=12\r\n", 26) << u"ztdx"_s << u"14"_s
+                                   << QByteArray("[set]\r\nrjbt=a\0b\r\nztdx=14\r\n", 26);
+    QTest::newRow("no line break at the end, key added")
+        << QByteArray("[set]\r\nztdx=12") << u"rjbt"_s << u"x"_s << QByteArray("[set]\r\nztdx=12\r\nrjbt=x\r\n");
+}
+
+void IniProfileTest::untouchedLinesKeepTheirBytes()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    writeFile(path(), before);
+    const IniProfile ini(path());
+    QVERIFY(value.isNull() ? ini.deleteKey(u"set"_s, key) : ini.writeValue(u"set"_s, key, value));
+    QCOMPARE(readFile(path()), after);
+}
+
+namespace {
+
+enum class Replace { InPlace, InPlaceKeepingTimes, Renamed, Removed };
+
+} // namespace
+
+void IniProfileTest::readsSeeOtherWriters_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<int>("how");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("longer, in place") << QByteArray("ztdx=12") << QByteArray("ztdx=123") << int(Replace::InPlace)
+                                      << u"123"_s;
+    QTest::newRow("same size, in place") << QByteArray("ztdx=12") << QByteArray("ztdx=34") << int(Replace::InPlace)
+                                         << u"34"_s;
+    // Times put back as they were: only the content tells the versions apart.
+    QTest::newRow("same size, in place, times restored")
+        << QByteArray("ztdx=12") << QByteArray("ztdx=34") << int(Replace::InPlaceKeepingTimes) << u"34"_s;
+    QTest::newRow("same size, renamed over it")
+        << QByteArray("ztdx=12") << QByteArray("ztdx=34") << int(Replace::Renamed) << u"34"_s;
+    QTest::newRow("removed") << QByteArray() << QByteArray() << int(Replace::Removed) << u"<default>"_s;
+}
+
+void IniProfileTest::readsSeeOtherWriters()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(int, how);
+    QFETCH(QString, expected);
+    writeSettings(m_dir->path(), u"[set]\nztdx=12\n"_s);
+    const IniProfile ini(path());
+    QCOMPARE(ini.readValue(u"set"_s, u"ztdx"_s, {}), u"12"_s);
+    // What this profile knows now comes from its own write.
+    QVERIFY(ini.writeValue(u"set"_s, u"bgdbt"_s, u"标题"_s));
+
+    const QByteArray name = QFile::encodeName(path());
+    struct stat old {};
+    QCOMPARE(::stat(name.constData(), &old), 0);
+    const QByteArray replacement = readFile(path()).replace(from, to);
+    switch (Replace(how)) {
+    case Replace::InPlace:
+        writeFile(path(), replacement);
+        break;
+    case Replace::InPlaceKeepingTimes: {
+        writeFile(path(), replacement);
+        const timespec times[2] = {old.st_atim, old.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+        break;
+    }
+    case Replace::Renamed:
+        writeFile(path() + u".new"_s, replacement);
+        QVERIFY(QFile::rename(path(), path() + u".old"_s)); // keeps the old inode in use
+        QVERIFY(QFile::rename(path() + u".new"_s, path()));
+        break;
+    case Replace::Removed:
+        QVERIFY(QFile::remove(path()));
+        break;
+    }
+
+    QCOMPARE(ini.readValue(u"set"_s, u"ztdx"_s, u"<default>"_s), expected);
+    // A write builds on the other writer's file, not on what was known before.
+    QVERIFY(ini.writeValue(u"set"_s, u"rjbt"_s, u"名称"_s));
+    QCOMPARE(ini.readValue(u"set"_s, u"ztdx"_s, u"<default>"_s), expected);
+    QCOMPARE(ini.listKeys(u"set"_s).contains(u"bgdbt"_s), Replace(how) != Replace::Removed);
 }
 
 QTEST_APPLESS_MAIN(IniProfileTest)

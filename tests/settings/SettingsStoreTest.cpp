@@ -2,6 +2,7 @@
 #include "StartupSettings.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +21,8 @@ private slots:
     void departmentWithEmptyValueIsListed();
     void lists_data();
     void lists();
+    void oversizeFileIsNeverCut_data();
+    void oversizeFileIsNeverCut();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -160,6 +163,50 @@ void SettingsStoreTest::lists()
     QFETCH(QString, stored);
     QFETCH(QStringList, names);
     QCOMPARE(SettingsStore::splitList(stored), names);
+}
+
+namespace {
+
+enum class Change { PasswordHash, DatabasePath, DeleteDepartment, StartupRead };
+
+} // namespace
+
+void SettingsStoreTest::oversizeFileIsNeverCut_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::newRow("password hash") << int(Change::PasswordHash);
+    QTest::newRow("database path") << int(Change::DatabasePath);
+    QTest::newRow("department deleted") << int(Change::DeleteDepartment);
+    // The capture region's left edge 3 is corrected on reading and written back.
+    QTest::newRow("start-up read correcting the capture region") << int(Change::StartupRead);
+}
+
+void SettingsStoreTest::oversizeFileIsNeverCut()
+{
+    QFETCH(int, change);
+    // Keys after the first 16 MiB, the password hash among them, would be lost
+    // by writing back what was read.
+    const QByteArray head = TestSupport::toGbk(u"[set]\r\njtqzb=3\r\n[sjks]\r\n内科=王§\r\n; "_s);
+    const QByteArray before = head + QByteArray(IniProfile::MaxFileBytes, 'x') + "\r\n[jcys]\r\ndlmm=hash\r\n";
+    const QString path = QDir(m_dir->path()).filePath(u"set.dll"_s);
+    TestSupport::writeFile(path, before);
+
+    const SettingsStore store(m_dir->path());
+    switch (Change(change)) {
+    case Change::PasswordHash:
+        QVERIFY(!store.write(SettingKeys::LoginPassword, u"newhash"_s));
+        break;
+    case Change::DatabasePath:
+        QVERIFY(!store.write(SettingKeys::DatabasePath, u"/data/超声库.edb"_s));
+        break;
+    case Change::DeleteDepartment:
+        QVERIFY(!store.DeleteKey(u"sjks"_s, u"内科"_s));
+        break;
+    case Change::StartupRead:
+        QCOMPARE(StartupSettings::read(store).captureRegion.left, 8);
+        break;
+    }
+    QCOMPARE(TestSupport::readFile(path), before);
 }
 
 QTEST_APPLESS_MAIN(SettingsStoreTest)

@@ -226,7 +226,10 @@ void CaptureController::MeasureDevicePicture()
 
 void CaptureController::SetCaptureMode(bool fromVideoFrame, bool fromRadioButton)
 {
-    m_context.settings->write(SettingKeys::CaptureFromVideoFrame, fromVideoFrame ? u"1"_s : QString());
+    // The mode holds for this session even when it cannot be stored.
+    if (!m_context.settings->write(SettingKeys::CaptureFromVideoFrame, fromVideoFrame ? u"1"_s : QString()))
+        m_context.messages->notify(m_context.window, u"提示"_s, m_context.settings->writeFailureText(),
+                                   MessageBoxes::Icon::Warning);
     m_fromVideoFrame = fromVideoFrame;
     showCaptureMode(fromVideoFrame);
     if (!fromVideoFrame)
@@ -328,10 +331,9 @@ void CaptureController::showVideoFormatDialog()
     VideoFormatDialog dialog(modes, current.mode, note, m_context.window);
     if (m_runDialog(dialog)) {
         const VideoMode chosen = dialog.selectedMode();
-        if (chosen.width > 0 && !(chosen == current.mode)) {
-            tryChoice(SettingKeys::VideoMode, chosen.key());
-            return; // a successful start in card mode measures the picture
-        }
+        // A successful start in card mode measures the picture.
+        if (chosen.width > 0 && !(chosen == current.mode) && tryChoice(SettingKeys::VideoMode, chosen.key()))
+            return;
     }
     if (!m_fromVideoFrame)
         MeasureDevicePicture();
@@ -349,18 +351,24 @@ void CaptureController::showVideoSourceDialog()
         [this](const QString &name, int value) { m_source.setControl(name, value); }, note, m_context.window);
     if (m_runDialog(dialog)) {
         const QString chosen = dialog.selectedPath();
-        if (!chosen.isEmpty() && chosen != current.devicePath) {
-            tryChoice(SettingKeys::VideoDevice, chosen);
+        if (!chosen.isEmpty() && chosen != current.devicePath && tryChoice(SettingKeys::VideoDevice, chosen))
             return;
-        }
     }
     if (!m_fromVideoFrame)
         MeasureDevicePicture();
 }
 
-void CaptureController::tryChoice(const SettingKey &key, const QString &value)
+bool CaptureController::tryChoice(const SettingKey &key, const QString &value)
 {
-    m_pendingChoice = PendingChoice{&key, m_context.settings->read(key)};
-    m_context.settings->write(key, value);
+    // The video starts from the stored settings: a choice that could not be
+    // stored cannot be tried.
+    const QString previous = m_context.settings->read(key);
+    if (!m_context.settings->write(key, value)) {
+        m_context.messages->notify(m_context.window, u"提示"_s, m_context.settings->writeFailureText(),
+                                   MessageBoxes::Icon::Warning);
+        return false;
+    }
+    m_pendingChoice = PendingChoice{&key, previous};
     StartVideo();
+    return true;
 }

@@ -80,8 +80,9 @@ private:
     bool resolveSource(VideoSource::Source *source);
     void showStartResult(bool connected);
     // Stores a dialog's choice and starts with it; a start without a picture
-    // puts the earlier value back.
-    void tryChoice(const SettingKey &key, const QString &value);
+    // puts the earlier value back. False, after telling the user, when the
+    // choice could not be stored.
+    bool tryChoice(const SettingKey &key, const QString &value);
     // The radio buttons and menu items of the mode; in frame mode the hidden
     // canvases take the video label's size.
     void showCaptureMode(bool fromVideoFrame);

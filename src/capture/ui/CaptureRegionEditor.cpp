@@ -161,14 +161,19 @@ void CaptureRegionEditor::endDrag()
         const CaptureRegion &r = *m_region;
         SizeRegionCanvas(m_context.window, r);
         // Only what the bar moved is stored.
+        const SettingsStore &settings = *m_context.settings;
+        bool stored = true;
         if (bar == Bar::Left)
-            m_context.settings->write(SettingKeys::CaptureLeft, QString::number(r.left));
+            stored = settings.write(SettingKeys::CaptureLeft, QString::number(r.left)) && stored;
         if (bar == Bar::Left || bar == Bar::Right)
-            m_context.settings->write(SettingKeys::CaptureWidth, QString::number(r.width));
+            stored = settings.write(SettingKeys::CaptureWidth, QString::number(r.width)) && stored;
         if (bar == Bar::Top)
-            m_context.settings->write(SettingKeys::CaptureTop, QString::number(r.top));
+            stored = settings.write(SettingKeys::CaptureTop, QString::number(r.top)) && stored;
         if (bar == Bar::Top || bar == Bar::Bottom)
-            m_context.settings->write(SettingKeys::CaptureHeight, QString::number(r.height));
+            stored = settings.write(SettingKeys::CaptureHeight, QString::number(r.height)) && stored;
+        if (!stored)
+            m_context.messages->notify(m_context.window, u"提示"_s, settings.writeFailureText(),
+                                       MessageBoxes::Icon::Warning);
     }
     releaseGrab();
 }

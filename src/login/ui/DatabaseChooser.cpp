@@ -112,8 +112,7 @@ void DatabaseChooser::onNewDatabase()
     if (confirmed) {
         closeDatabase();
         if (m_s.database->create(path)) {
-            m_s.settings->write(SettingKeys::DatabasePath, path);
-            control<QLineEdit>(u"数据库编辑框"_s)->setText(path);
+            rememberPath(path);
             emit databaseCreated();
         } else {
             // Remembering a path with no database behind it would only fail the next login.
@@ -129,6 +128,14 @@ void DatabaseChooser::onBrowseDatabase()
     const QString chosen = m_s.files->openFile(m_s.window, u"打开数据库"_s, m_s.documentsFolder, Filter);
     if (chosen.isEmpty())
         return;
-    m_s.settings->write(SettingKeys::DatabasePath, chosen);
-    control<QLineEdit>(u"数据库编辑框"_s)->setText(chosen);
+    rememberPath(chosen);
+}
+
+void DatabaseChooser::rememberPath(const QString &path)
+{
+    // The box is what the login opens, so this session works either way; only
+    // the next start would not know the path.
+    if (!m_s.settings->write(SettingKeys::DatabasePath, path))
+        m_s.messages->notify(m_s.window, u"提示"_s, m_s.settings->writeFailureText(), MessageBoxes::Icon::Warning);
+    control<QLineEdit>(u"数据库编辑框"_s)->setText(path);
 }

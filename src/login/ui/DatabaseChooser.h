@@ -33,6 +33,7 @@ signals:
 private:
     void onNewDatabase();
     void onBrowseDatabase();
+    void rememberPath(const QString &path);
     void closeDatabase();
     bool upgrade();
     template <typename T> T *control(const QString &name) const;

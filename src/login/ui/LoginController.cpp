@@ -98,15 +98,16 @@ QString LoginController::storedPassword() const
     return m_s.settings->read(SettingKeys::LoginPassword);
 }
 
-bool LoginController::storePassword(const QString &password) const
+QString LoginController::storePassword(const QString &password) const
 {
     // The empty text means no password; anything else is kept only as a hash.
     // A hash that could not be made must not be stored as "no password".
     const QString stored = password.isEmpty() ? QString() : Password::hash(password);
     if (!password.isEmpty() && stored.isEmpty())
-        return false;
-    m_s.settings->write(SettingKeys::LoginPassword, stored);
-    return true;
+        return u"密码未能保存，请稍后再试。"_s;
+    if (!m_s.settings->write(SettingKeys::LoginPassword, stored))
+        return m_s.settings->writeFailureText();
+    return {};
 }
 
 bool LoginController::eventFilter(QObject *watched, QEvent *event)
@@ -212,7 +213,8 @@ void LoginController::finishLogin(const QString &stored, const QString &typed, b
         return;
     }
     m_s.values->LoginPassword = stored.isEmpty() ? QString() : typed;
-    // A password an older system kept in the clear is replaced by its hash now.
+    // A password an older system kept in the clear is replaced by its hash now;
+    // if that cannot be stored, the next login tries again.
     if (Password::needsRehash(stored))
         storePassword(typed);
 
@@ -256,9 +258,8 @@ void LoginController::onChangePassword()
         newBox->setFocus();
         return;
     }
-    if (!storePassword(newPassword)) {
-        m_s.messages->notify(m_s.window, u"提示"_s, u"新密码未能保存，原密码仍然有效，请稍后再试。"_s,
-                             MessageBoxes::Icon::Warning);
+    if (const QString problem = storePassword(newPassword); !problem.isEmpty()) {
+        m_s.messages->notify(m_s.window, u"提示"_s, problem + u"原密码仍然有效。"_s, MessageBoxes::Icon::Warning);
         return;
     }
     m_s.values->LoginPassword = newPassword;
@@ -306,8 +307,8 @@ void LoginController::onFirstPasswordConfirmed()
         newBox->setFocus();
         return;
     }
-    if (!storePassword(password)) {
-        m_s.messages->notify(window, u"提示"_s, u"密码未能保存，请稍后再试。"_s, MessageBoxes::Icon::Warning);
+    if (const QString problem = storePassword(password); !problem.isEmpty()) {
+        m_s.messages->notify(window, u"提示"_s, problem, MessageBoxes::Icon::Warning);
         return;
     }
     m_s.values->LoginPassword = password;

@@ -54,8 +54,9 @@ private:
     void onFirstPasswordConfirmed();
     void unlock();
     QString storedPassword() const;
-    // False when the password could not be hashed; nothing is stored then.
-    bool storePassword(const QString &password) const;
+    // Why the password could not be hashed or stored, empty when it was stored;
+    // the stored password is unchanged then.
+    QString storePassword(const QString &password) const;
 
     PageContext m_s;
     DatabaseChooser *m_databases;
