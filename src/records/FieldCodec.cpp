@@ -3,6 +3,7 @@
 #include "Gbk.h"
 #include "SqlStatement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,6 +13,21 @@ namespace FieldCodec {
 
 namespace {
 const auto DateFormat = u"yyyy-MM-ddTHH:mm:ss.zzz"_s;
+
+// A stored text longer than its field holds came from somewhere else than
+// Write (a forged or hand-edited file); cut it as Write would have, without
+// first decoding megabytes that no one will see. A character takes at least
+// one GBK byte and at most four UTF-8 bytes, and never more GBK bytes than
+// UTF-8 bytes.
+QString textWithin(QByteArrayView utf8, int maxBytes)
+{
+    if (utf8.size() <= maxBytes)
+        return QString::fromUtf8(utf8);
+    qsizetype end = std::min<qsizetype>(utf8.size(), qsizetype(maxBytes) * 4);
+    while (end > 0 && end < utf8.size() && (quint8(utf8.at(end)) & 0xc0) == 0x80)
+        --end; // not inside a character
+    return Gbk::truncateToBytes(QString::fromUtf8(utf8.first(end)), maxBytes);
+}
 } // namespace
 
 QString dateText(const QDateTime &value)
@@ -44,11 +60,19 @@ QVariant fromColumn(const FieldDef &def, const SqlStatement &stmt, int col)
         return int(stmt.columnInt(col));
     case FieldType::Logical:
         return stmt.columnInt(col) != 0;
-    case FieldType::Text:
+    case FieldType::Text: {
+        const QByteArrayView utf8 = stmt.columnUtf8(col);
+        return utf8.data() ? textWithin(utf8, def.length) : QString();
+    }
     case FieldType::Memo:
         return stmt.columnText(col);
-    case FieldType::DateTime:
-        return stmt.columnIsNull(col) ? QDateTime() : QDateTime::fromString(stmt.columnText(col), DateFormat);
+    case FieldType::DateTime: {
+        const QByteArrayView utf8 = stmt.columnUtf8(col);
+        // Far longer than any date we write: not one of ours.
+        if (!utf8.data() || utf8.size() > 64)
+            return QDateTime();
+        return QDateTime::fromString(QString::fromUtf8(utf8), DateFormat);
+    }
     case FieldType::Bytes:
         return stmt.columnBlob(col);
     }

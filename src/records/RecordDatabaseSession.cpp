@@ -43,6 +43,11 @@ void RecordDatabaseSession::close()
     m_engine.Close(RecordSchema::DatabaseAlias);
 }
 
+bool RecordDatabaseSession::isReadOnly() const
+{
+    return m_engine.IsReadOnly(RecordSchema::DatabaseAlias);
+}
+
 RecordTreeIndex RecordDatabaseSession::buildTree()
 {
     return BuildRecordTree(m_engine);

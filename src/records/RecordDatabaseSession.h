@@ -18,6 +18,9 @@ public:
     RecordDatabaseSession(const RecordDatabaseSession &) = delete;
     RecordDatabaseSession &operator=(const RecordDatabaseSession &) = delete;
 
+    // A record that fails to read comes back as an invalid value with
+    // engine().CurrentRecordUnreadable() set and engine().lastError() as the
+    // reason, and refuses writes.
     RecordEngine &engine() { return m_engine; }
     // The path last opened or created, as given.
     const QString &path() const { return m_path; }
@@ -33,6 +36,9 @@ public:
     // Closes what is open and creates an empty database at `path`.
     bool create(const QString &path);
     void close();
+    // The open database takes no writes (file mode, folder rights, a
+    // read-only disk): browsing and printing work, filing is refused.
+    bool isReadOnly() const;
 
     RecordTreeIndex buildTree();
 

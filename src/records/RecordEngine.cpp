@@ -143,6 +143,12 @@ bool RecordEngine::IsOpen(const QString &aliasOrPath) const
     return entryFor(aliasOrPath) != nullptr;
 }
 
+bool RecordEngine::IsReadOnly(const QString &aliasOrPath) const
+{
+    const Entry *e = entryFor(aliasOrPath);
+    return e && e->file->isReadOnly();
+}
+
 int RecordEngine::RecordCount() const
 {
     return current() ? current()->recordCount() : 0;
@@ -187,7 +193,12 @@ QVariant RecordEngine::Read(const QString &field)
         fail(u"no such field: "_s + field);
         return {};
     }
-    return f->read(index);
+    std::optional<QVariant> value = f->read(index);
+    if (!value) {
+        fail(f->lastError());
+        return {};
+    }
+    return *std::move(value);
 }
 
 QVariant RecordEngine::Read(int fieldNumber)
@@ -197,7 +208,17 @@ QVariant RecordEngine::Read(int fieldNumber)
         fail(u"no such field number"_s);
         return {};
     }
-    return f->read(fieldNumber - 1);
+    std::optional<QVariant> value = f->read(fieldNumber - 1);
+    if (!value) {
+        fail(f->lastError());
+        return {};
+    }
+    return *std::move(value);
+}
+
+bool RecordEngine::CurrentRecordUnreadable() const
+{
+    return current() && current()->currentUnreadable();
 }
 
 bool RecordEngine::Write(const QString &field, const QVariant &value)
@@ -293,16 +314,28 @@ bool RecordEngine::AppendFrom(const QString &aliasOrPath)
         return fail(target->lastError());
     const int sourcePos = src->recordNumber();
     bool ok = true;
+    QString error;
     for (int n = 1; ok && n <= src->recordCount(); ++n) {
         src->goTo(n);
         QList<QVariant> values(targetFields.size());
-        for (const auto &[s, t] : pairs)
-            values[t] = src->read(s);
+        for (const auto &[s, t] : pairs) {
+            // A copy with a value left out would replace the original for good.
+            std::optional<QVariant> value = src->read(s);
+            if (!value) {
+                ok = false;
+                error = u"record %1 of the source could not be read: "_s.arg(n) + src->lastError();
+                break;
+            }
+            values[t] = *std::move(value);
+        }
+        if (!ok)
+            break;
         ok = target->appendValues(values);
+        if (!ok)
+            error = target->lastError();
     }
     src->goTo(sourcePos);
     if (!ok) {
-        const QString error = target->lastError();
         if (ownTransaction)
             target->rollback();
         return fail(error);
@@ -331,7 +364,7 @@ bool RecordEngine::CopyTo(const QString &path)
         if (!backupInto(f->handle(), open->file->handle(), &error))
             return fail(error);
         // The target's position and row list describe its old content.
-        open->file->reload();
+        open->file->contentReplaced();
         return true;
     }
     const bool copied = RecordStorage::replaceFile(

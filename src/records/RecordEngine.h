@@ -30,6 +30,10 @@ public:
     bool Close(const QString &aliasOrPath);
     void CloseAll();
     bool IsOpen(const QString &aliasOrPath) const;
+    // Open, but the file or its folder takes no writes (file mode, folder
+    // rights, a read-only disk): records can be read and printed, every change
+    // is refused.
+    bool IsReadOnly(const QString &aliasOrPath) const;
 
     int RecordCount() const;
     int RecordNumber() const;
@@ -38,10 +42,17 @@ public:
     bool GoTo(int number);
     bool Skip();
 
-    // Reading with no current record gives the field type's empty value; an
-    // unknown field gives an invalid QVariant and sets the error.
+    // Reading with no current record gives the field type's empty value. An
+    // invalid QVariant means the read failed: an unknown field, or a record
+    // the file cannot give back (a damaged page, an I/O error), never an
+    // empty stand-in; lastError() says why. A record that failed to read
+    // refuses every Write while the database stays open, so nothing saves
+    // over what may still be recovered from the file.
     QVariant Read(const QString &field);
     QVariant Read(int fieldNumber); // 1-based
+    // True when a read of the current record has failed: the record view
+    // shows the record as damaged, with lastError() as the reason.
+    bool CurrentRecordUnreadable() const;
     bool Write(const QString &field, const QVariant &value);
     bool AddBlankRecord();
 

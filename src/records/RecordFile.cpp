@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -17,6 +18,37 @@ using namespace Qt::StringLiterals;
 
 using RecordStorage::columnFor;
 using RecordStorage::largeTableFor;
+
+namespace {
+
+// Opening one of our files takes a few VM steps per stored byte at most (the
+// check of every row's columns is the dearest part); a forged file gets no
+// more than this before the open gives up.
+constexpr int ProgressInterval = 1000;
+constexpr qint64 OpenStepsBase = 10'000'000;
+constexpr qint64 OpenStepsPerByte = 16;
+
+int countDown(void *stepsLeft)
+{
+    auto *left = static_cast<qint64 *>(stepsLeft);
+    *left -= ProgressInterval;
+    return *left < 0 ? 1 : 0;
+}
+
+// SQLite makes the rollback journal beside the file, so a folder that takes
+// no new files fails every write as surely as a read-only file. Asked through
+// the connection's own file layer.
+bool folderTakesNewFiles(sqlite3 *db, const QString &folder)
+{
+    sqlite3_vfs *vfs = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK || !vfs || !vfs->xAccess)
+        return true;
+    int writable = 0;
+    return vfs->xAccess(vfs, QFile::encodeName(folder).constData(), SQLITE_ACCESS_READWRITE, &writable) == SQLITE_OK &&
+           writable != 0;
+}
+
+} // namespace
 
 RecordFile::~RecordFile()
 {
@@ -71,6 +103,9 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error)
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return cleanUp(SqlStatement::errorOf(m_db));
     sqlite3_extended_result_codes(m_db, 1);
+    qint64 stepsLeft = OpenStepsBase + OpenStepsPerByte * info.size();
+    sqlite3_progress_handler(m_db, ProgressInterval, countDown, &stepsLeft);
+    const auto stopCounting = qScopeGuard([this] { sqlite3_progress_handler(m_db, 0, nullptr, nullptr); });
     int defensive = 0;
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive);
     // The locking mode must be set before anything reads the file; the empty
@@ -93,12 +128,23 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error)
     const qint64 version = pragmaInt("PRAGMA user_version");
     if (version < 1 || version > RecordStorage::FormatVersion)
         return cleanUp(u"unknown record database version"_s);
+    // SQLite opens a file it may not write read-only without a word.
+    m_readOnly = sqlite3_db_readonly(m_db, "main") == 1 || !folderTakesNewFiles(m_db, info.absolutePath());
+
+    // Exactly our tables and indexes, checked before anything reads them: a
+    // view can run forever (and passes quick_check), a trigger can turn a
+    // write into anything.
+    QList<RecordStorage::SchemaObject> schema;
+    if (!RecordStorage::readSchema(m_db, &schema) || !schema.contains(RecordStorage::fieldsTable()))
+        return cleanUp(u"not a record database"_s);
     auto intact = [this](const QByteArray &table) {
         SqlStatement check(m_db, "PRAGMA quick_check(" + table + ")");
         return check.step() == SQLITE_ROW && check.columnText(0) == u"ok"_s;
     };
     if (!intact("fields") || !loadFields())
         return cleanUp(u"not a record database"_s);
+    if (schema != RecordStorage::schemaFor(m_fields))
+        return cleanUp(u"the database holds tables or definitions that are not ours"_s);
     // Checked at every open: the rows and indexes that every walk reads. The
     // memo and picture tables are left out, as they grow to gigabytes and would
     // make every login wait; damage there spoils only the values it touches,
@@ -216,33 +262,67 @@ bool RecordFile::positionCursor()
     }
     m_cursor.reset();
     m_cursor.bindInt(1, target);
-    if (m_cursor.step() == SQLITE_ROW && m_cursor.columnInt(0) == target) {
+    const int rc = m_cursor.step();
+    if (rc == SQLITE_ROW && m_cursor.columnInt(0) == target) {
         m_cursorRid = target;
         return true;
     }
+    const QString reason =
+        rc == SQLITE_ROW || rc == SQLITE_DONE ? u"record row missing"_s : SqlStatement::errorOf(m_db);
     invalidateCursor();
-    return fail(u"record row missing"_s);
+    return fail(reason);
 }
 
-QVariant RecordFile::read(int field)
+std::nullopt_t RecordFile::unreadable()
 {
-    if (field < 0 || field >= m_fields.size())
-        return {};
+    m_unreadable.insert(m_rowids[size_t(m_pos - 1)], m_error);
+    return std::nullopt;
+}
+
+bool RecordFile::currentUnreadable() const
+{
+    return hasCurrent() && !m_unreadable.isEmpty() && m_unreadable.contains(m_rowids[size_t(m_pos - 1)]);
+}
+
+bool RecordFile::execOneRow(SqlStatement &statement)
+{
+    // The total counts what triggers did too.
+    const sqlite3_int64 before = sqlite3_total_changes64(m_db);
+    if (!statement.exec())
+        return fail(SqlStatement::errorOf(m_db));
+    return sqlite3_total_changes64(m_db) - before == 1 || fail(u"the write did not change exactly one row"_s);
+}
+
+std::optional<QVariant> RecordFile::read(int field)
+{
+    if (field < 0 || field >= m_fields.size()) {
+        fail(u"no such field"_s);
+        return std::nullopt;
+    }
     const FieldDef &def = m_fields.at(field);
     if (!hasCurrent())
         return FieldCodec::emptyValue(def.type);
     const int col = m_columnOf[size_t(field)];
     if (col >= 0) {
         if (!positionCursor())
-            return FieldCodec::emptyValue(def.type);
+            return unreadable();
         return FieldCodec::fromColumn(def, m_cursor, col);
     }
     SqlStatement &s = m_largeReads[size_t(field)];
     if (!s.isValid())
         s = SqlStatement(m_db, "SELECT v FROM " + largeTableFor(field) + " WHERE rid = ?1", true);
     s.bindInt(1, m_rowids[size_t(m_pos - 1)]);
-    QVariant value = s.step() == SQLITE_ROW ? FieldCodec::fromColumn(def, s, 0) : FieldCodec::emptyValue(def.type);
+    std::optional<QVariant> value;
+    const int rc = s.step();
+    if (rc == SQLITE_ROW)
+        value = FieldCodec::fromColumn(def, s, 0);
+    else if (rc == SQLITE_DONE) // an empty large value is no row at all
+        value = FieldCodec::emptyValue(def.type);
+    else
+        fail(SqlStatement::errorOf(m_db));
     s.reset();
+    if (!value)
+        return unreadable();
     return value;
 }
 
@@ -254,12 +334,14 @@ bool RecordFile::write(int field, const QVariant &value)
         return fail(u"no current record"_s);
     if (!canChange())
         return false;
+    const qint64 rid = m_rowids[size_t(m_pos - 1)];
+    if (!m_unreadable.isEmpty() && m_unreadable.contains(rid))
+        return fail(u"the record could not be read and is not written over: "_s + m_unreadable.value(rid));
     const FieldDef &def = m_fields.at(field);
     bool ok = false;
     const QVariant stored = FieldCodec::convertForStorage(def, value, &ok);
     if (!ok)
         return fail(u"value does not fit the field"_s);
-    const qint64 rid = m_rowids[size_t(m_pos - 1)];
     invalidateCursor();
     SqlStatement &s = m_updates[size_t(field)];
     if (m_columnOf[size_t(field)] >= 0) {
@@ -267,7 +349,7 @@ bool RecordFile::write(int field, const QVariant &value)
             s = SqlStatement(m_db, "UPDATE records SET " + columnFor(field) + " = ?1 WHERE rid = ?2", true);
         FieldCodec::bindValue(s, 1, def, stored);
         s.bindInt(2, rid);
-        return s.exec() || fail(SqlStatement::errorOf(m_db));
+        return execOneRow(s);
     }
     // An empty large value is no row at all.
     const bool empty = def.type == FieldType::Bytes ? stored.toByteArray().isEmpty() : stored.toString().isEmpty();
@@ -278,9 +360,10 @@ bool RecordFile::write(int field, const QVariant &value)
                              m_db, "INSERT OR REPLACE INTO " + largeTableFor(field) + "(rid, v) VALUES(?1, ?2)", true);
     }
     change.bindInt(1, rid);
-    if (!empty)
-        FieldCodec::bindValue(change, 2, def, stored);
-    return change.exec() || fail(SqlStatement::errorOf(m_db));
+    if (empty) // no row when there was no value: nothing to count
+        return change.exec() || fail(SqlStatement::errorOf(m_db));
+    FieldCodec::bindValue(change, 2, def, stored);
+    return execOneRow(change);
 }
 
 bool RecordFile::addBlankRecord()
@@ -288,8 +371,8 @@ bool RecordFile::addBlankRecord()
     if (!canChange())
         return false;
     invalidateCursor();
-    if (!m_insertBlank.exec())
-        return fail(SqlStatement::errorOf(m_db));
+    if (!execOneRow(m_insertBlank))
+        return false;
     const qint64 rid = sqlite3_last_insert_rowid(m_db);
     if (!m_rowids.empty() && rid <= m_rowids.back()) {
         // Never happens with row ids allocated as max + 1; a record out of file
@@ -333,8 +416,8 @@ bool RecordFile::appendValues(const QList<QVariant> &values)
             return fail(u"value does not fit the field"_s);
         FieldCodec::bindValue(insert, k + 2, def, stored);
     }
-    if (!insert.exec())
-        return fail(SqlStatement::errorOf(m_db));
+    if (!execOneRow(insert))
+        return false;
     m_rowids.push_back(rid);
     m_pos = recordCount();
     for (int i = 0; i < m_fields.size() && i < values.size(); ++i) {
@@ -432,7 +515,10 @@ bool RecordFile::predicateHolds(const Condition &condition, qint64 rowid, Record
         const int field = fieldIndex(c.field);
         if (field < 0 || !isLargeField(m_fields.at(field).type))
             continue;
-        if (!ConditionSql::holds(c, m_fields.at(field).type, read(field)))
+        // A record that cannot be read matches nothing; it is marked, and the
+        // error says why.
+        const std::optional<QVariant> value = read(field);
+        if (!value || !ConditionSql::holds(c, m_fields.at(field).type, *value))
             return false;
     }
     return !condition.predicate() || condition.predicate()(engine);
@@ -496,7 +582,10 @@ double RecordFile::extreme(bool maximum, int field, const Condition &condition, 
             continue;
         if (!goTo(numberOf(rid)))
             continue;
-        const double v = read(field).toDouble();
+        const std::optional<QVariant> value = read(field);
+        if (!value)
+            continue;
+        const double v = value->toDouble();
         if (!found || (maximum ? v > best : v < best)) {
             found = true;
             best = v;
@@ -556,8 +645,8 @@ bool RecordFile::markDeleted(const Condition &condition, RecordEngine &engine)
         SqlStatement mark(m_db, "UPDATE records SET del = 1 WHERE rid = ?1");
         for (qint64 rid : marked) {
             mark.bindInt(1, rid);
-            if (!mark.exec())
-                return fail(SqlStatement::errorOf(m_db));
+            if (!execOneRow(mark))
+                return false;
         }
         return true;
     });
@@ -582,10 +671,14 @@ bool RecordFile::purgeDeleted()
                 !exec("DELETE FROM " + largeTableFor(i) + " WHERE rid IN (SELECT rid FROM records WHERE del <> 0)"))
                 return false;
         }
-        return exec("DELETE FROM records WHERE del <> 0");
+        return exec("DELETE FROM records WHERE del <> 0") &&
+               (sqlite3_changes64(m_db) == sqlite3_int64(gone.size()) || fail(u"the purge deleted other rows"_s));
     });
     if (!ok)
         return false;
+    // A row id freed at the end is given again to the next record.
+    for (qint64 rid : gone)
+        m_unreadable.remove(rid);
     std::sort(gone.begin(), gone.end());
     std::erase_if(m_rowids, [&](qint64 rid) { return std::binary_search(gone.begin(), gone.end(), rid); });
     m_pos = 1;
@@ -605,8 +698,8 @@ bool RecordFile::renameField(int field, const QString &newName)
     SqlStatement s(m_db, "UPDATE fields SET name = ?1 WHERE no = ?2");
     s.bindText(1, newName);
     s.bindInt(2, field + 1);
-    if (!s.exec())
-        return fail(SqlStatement::errorOf(m_db));
+    if (!execOneRow(s))
+        return false;
     m_fieldByName.remove(m_fields.at(field).name.toCaseFolded());
     m_fields[field].name = newName;
     m_fieldByName.insert(newName.toCaseFolded(), field);
@@ -620,6 +713,8 @@ bool RecordFile::inTransaction() const
 
 bool RecordFile::beginTransaction()
 {
+    if (m_readOnly)
+        return fail(u"the database file is read-only"_s);
     if (inTransaction())
         return fail(u"a transaction is already open"_s);
     // A caller beginning anew has given up a transaction SQLite undid underneath.
@@ -633,6 +728,8 @@ bool RecordFile::beginTransaction()
 
 bool RecordFile::canChange()
 {
+    if (m_readOnly)
+        return fail(u"the database file is read-only"_s);
     if (!m_transactionOpen || inTransaction())
         return true;
     // SQLite rolls the whole transaction back after some failed writes (disk
@@ -685,6 +782,12 @@ void RecordFile::reload()
     if (m_fields != before)
         prepareStatements();
     m_pos = (pos >= 1 && pos <= recordCount() + 1) ? pos : 1;
+}
+
+void RecordFile::contentReplaced()
+{
+    m_unreadable.clear();
+    reload();
 }
 
 bool RecordFile::withSavepoint(const std::function<bool()> &work)

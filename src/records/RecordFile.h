@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -44,8 +45,17 @@ public:
     bool skip();
     bool hasCurrent() const { return m_pos >= 1 && m_pos <= recordCount(); }
 
-    QVariant read(int field);
+    // The field's value in the current record; no value when it could not be
+    // read (a damaged page, an I/O error), with lastError() saying why. A
+    // record that failed to read refuses writes while the file is open, so
+    // that nothing saves an empty stand-in over what the disk still holds.
+    [[nodiscard]] std::optional<QVariant> read(int field);
     bool write(int field, const QVariant &value);
+    // True when a read of the current record has failed.
+    bool currentUnreadable() const;
+    // Opened, but the file or its folder takes no writes: reading works,
+    // every change is refused.
+    bool isReadOnly() const { return m_readOnly; }
     bool addBlankRecord();
     // Appends one record with values given per field index (missing values empty).
     bool appendValues(const QList<QVariant> &values);
@@ -72,6 +82,9 @@ public:
     // Ends the read the cursor keeps open, so that the file can be replaced
     // through this connection.
     void releaseReads() { invalidateCursor(); }
+    // After the whole file was replaced through this connection: nothing
+    // known about the old rows holds any more.
+    void contentReplaced();
 
     QString lastError() const { return m_error; }
 
@@ -83,6 +96,11 @@ private:
     void prepareStatements();
     void invalidateCursor();
     bool positionCursor();
+    // Marks the current record as one that must not be written over.
+    std::nullopt_t unreadable();
+    // Runs a statement meant to change exactly one row; anything else (a
+    // missing row, or a trigger that changed more) is refused.
+    bool execOneRow(SqlStatement &statement);
     // True when SQL alone answers the condition: no predicate, no clause on a memo or byte field.
     bool isSqlOnly(const Condition &condition) const;
     // A statement "head WHERE <condition> tail"; each "?" in tail takes the next tailBinds value.
@@ -118,6 +136,8 @@ private:
     QByteArray m_appendSql;
     SqlStatement m_insertBlank;
     QString m_error;
+    QHash<qint64, QString> m_unreadable; // row id -> why its read failed
+    bool m_readOnly = false;
     int m_savepointDepth = 0;
     bool m_transactionOpen = false; // begun by beginTransaction(), not yet ended
     bool m_transactionLost = false; // ... and undone by SQLite underneath

@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -110,6 +111,82 @@ bool replaceFile(const QString &path, const std::function<QString(sqlite3 *)> &f
     return true;
 }
 
+SchemaObject fieldsTable()
+{
+    return {"table", "fields",
+            "CREATE TABLE fields(no INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT NULL,"
+            " length INTEGER NOT NULL, indexed INTEGER NOT NULL)"};
+}
+
+namespace {
+
+// In the order create() makes them, so that files made before and after keep
+// their tables on the same pages.
+QList<SchemaObject> schemaInCreationOrder(const FieldList &fields)
+{
+    QList<SchemaObject> objects = {fieldsTable()};
+    QByteArray records = "CREATE TABLE records(rid INTEGER PRIMARY KEY";
+    QList<SchemaObject> after;
+    for (int i = 0; i < fields.size(); ++i) {
+        const FieldDef &f = fields.at(i);
+        if (isLargeField(f.type)) {
+            after.append(
+                {"table", largeTableFor(i), "CREATE TABLE " + largeTableFor(i) + "(rid INTEGER PRIMARY KEY, v)"});
+            continue;
+        }
+        records += ", " + columnFor(i);
+        switch (f.type) {
+        case FieldType::Integer:
+        case FieldType::Logical:
+            records += " INTEGER NOT NULL DEFAULT 0";
+            break;
+        case FieldType::Text:
+            records += " TEXT NOT NULL DEFAULT ''";
+            break;
+        default:
+            records += " TEXT";
+            break;
+        }
+        if (f.indexed) {
+            const QByteArray name = "records_" + columnFor(i);
+            after.append({"index", name, "CREATE INDEX " + name + " ON records(" + columnFor(i) + ")"});
+        }
+    }
+    objects.append({"table", "records", records + ", del INTEGER NOT NULL DEFAULT 0)"});
+    objects.append(after);
+    objects.append({"index", "records_del", "CREATE INDEX records_del ON records(del) WHERE del <> 0"});
+    return objects;
+}
+
+void sortByName(QList<SchemaObject> *objects)
+{
+    std::sort(objects->begin(), objects->end(),
+              [](const SchemaObject &a, const SchemaObject &b) { return a.name < b.name; });
+}
+
+} // namespace
+
+QList<SchemaObject> schemaFor(const FieldList &fields)
+{
+    QList<SchemaObject> objects = schemaInCreationOrder(fields);
+    sortByName(&objects);
+    return objects;
+}
+
+bool readSchema(sqlite3 *db, QList<SchemaObject> *objects)
+{
+    SqlStatement s(db, "SELECT type, name, sql FROM sqlite_schema");
+    QList<SchemaObject> read;
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW)
+        read.append({s.columnText(0).toUtf8(), s.columnText(1).toUtf8(), s.columnText(2).toUtf8()});
+    if (rc != SQLITE_DONE)
+        return false;
+    sortByName(&read);
+    *objects = read;
+    return true;
+}
+
 bool create(const QString &path, const FieldList &fields, QString *error)
 {
     if (const QString bad = validateFields(fields); !bad.isEmpty()) {
@@ -120,36 +197,10 @@ bool create(const QString &path, const FieldList &fields, QString *error)
     return replaceFile(
         path,
         [&](sqlite3 *db) {
-            QByteArray sql = "PRAGMA page_size=4096; BEGIN;"
-                             "CREATE TABLE fields(no INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT NULL,"
-                             " length INTEGER NOT NULL, indexed INTEGER NOT NULL);"
-                             "CREATE TABLE records(rid INTEGER PRIMARY KEY";
-            QByteArray indexes;
-            for (int i = 0; i < fields.size(); ++i) {
-                const FieldDef &f = fields.at(i);
-                if (isLargeField(f.type)) {
-                    indexes += "CREATE TABLE " + largeTableFor(i) + "(rid INTEGER PRIMARY KEY, v);";
-                    continue;
-                }
-                sql += ", " + columnFor(i);
-                switch (f.type) {
-                case FieldType::Integer:
-                case FieldType::Logical:
-                    sql += " INTEGER NOT NULL DEFAULT 0";
-                    break;
-                case FieldType::Text:
-                    sql += " TEXT NOT NULL DEFAULT ''";
-                    break;
-                default:
-                    sql += " TEXT";
-                    break;
-                }
-                if (f.indexed)
-                    indexes += "CREATE INDEX records_" + columnFor(i) + " ON records(" + columnFor(i) + ");";
-            }
-            sql += ", del INTEGER NOT NULL DEFAULT 0);" + indexes +
-                   "CREATE INDEX records_del ON records(del) WHERE del <> 0;" +
-                   "PRAGMA application_id=" + QByteArray::number(ApplicationId) + ";" +
+            QByteArray sql = "PRAGMA page_size=4096; BEGIN;";
+            for (const SchemaObject &o : schemaInCreationOrder(fields))
+                sql += o.sql + ";";
+            sql += "PRAGMA application_id=" + QByteArray::number(ApplicationId) + ";" +
                    "PRAGMA user_version=" + QByteArray::number(FormatVersion) + ";";
             bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
             if (ok) {

@@ -3,6 +3,7 @@
 #include "FieldDef.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -31,6 +32,23 @@ inline QByteArray largeTableFor(int field)
 {
     return "large_" + QByteArray::number(field + 1);
 }
+
+// One table or index as sqlite_schema lists it.
+struct SchemaObject {
+    QByteArray type; // "table", "index", "view" or "trigger"
+    QByteArray name;
+    QByteArray sql;
+
+    bool operator==(const SchemaObject &) const = default;
+};
+
+// The fields table, the same in every file.
+SchemaObject fieldsTable();
+// Every table and index create() makes for `fields`, ordered by name; the sql
+// is the text SQLite keeps for it.
+QList<SchemaObject> schemaFor(const FieldList &fields);
+// Everything sqlite_schema lists, ordered by name.
+bool readSchema(sqlite3 *db, QList<SchemaObject> *objects);
 
 // Why the field list cannot be stored; empty when it can.
 QString validateFields(const FieldList &fields);

@@ -124,6 +124,12 @@ QString SqlStatement::columnText(int col) const
     return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, col)) : QString();
 }
 
+QByteArrayView SqlStatement::columnUtf8(int col) const
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col));
+    return p ? QByteArrayView(p, sqlite3_column_bytes(m_stmt, col)) : QByteArrayView();
+}
+
 QByteArray SqlStatement::columnBlob(int col) const
 {
     const void *p = sqlite3_column_blob(m_stmt, col);

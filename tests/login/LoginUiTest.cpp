@@ -6,6 +6,7 @@
 #include "Password.h"
 #include "PasswordVerifier.h"
 #include "ProcessValues.h"
+#include "ReadOnlyVfs.h"
 #include "RecordFixtures.h"
 #include "RecordTreeModel.h"
 #include "SettingsStore.h"
@@ -323,6 +324,22 @@ private slots:
         QVERIFY(!w.values().LoggedIn);
         QVERIFY(!pagesEnabled(w));
         QCOMPARE(digest(path), before);
+    }
+
+    void readOnlyDatabaseAtLogin()
+    {
+        const QString db = makeDatabase(u"readonly"_s);
+        const QByteArray before = digest(db);
+        ReadOnlyVfs readOnly(ReadOnlyVfs::Refuses::File);
+        MainWindow &w = open(QString(), db);
+        clickLogin(w);
+        // Browsing and printing stay open; filing is what cannot be done.
+        QCOMPARE(shownTexts(), QStringList{u"数据库文件只读，不能记录新的检查。"_s});
+        QVERIFY(w.values().LoggedIn);
+        QVERIFY(pagesEnabled(w));
+        QCOMPARE(w.recordTree()->rowCount(), 1);
+        QVERIFY(w.database().isReadOnly());
+        QCOMPARE(digest(db), before);
     }
 
     void lockAndUnlockWithEnter()

@@ -505,6 +505,47 @@ private slots:
         QCOMPARE(ids(engine), (QList<int>{1, 2, 3, 101}));
     }
 
+    // A shared open lets another connection add a trigger after our checks;
+    // a write whose statement changed more or fewer rows than the one it
+    // names is refused.
+    void writesChangingOtherRowsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("trigger");
+        QTest::addColumn<QString>("field"); // empty: append a record instead
+        QTest::newRow("update deletes every record")
+            << "CREATE TRIGGER wipe AFTER UPDATE ON records BEGIN DELETE FROM records; END;"_ba << u"id"_s;
+        QTest::newRow("insert is dropped") << "CREATE TRIGGER drop_new BEFORE INSERT ON records"
+                                              " BEGIN SELECT RAISE(IGNORE); END;"_ba
+                                           << QString();
+        QTest::newRow("memo insert writes a picture too")
+            << "CREATE TRIGGER spill AFTER INSERT ON large_4 BEGIN"
+               " INSERT OR REPLACE INTO large_6(rid, v) VALUES(NEW.rid, x'00'); END;"_ba
+            << u"memo"_s;
+    }
+    void writesChangingOtherRowsAreRefused()
+    {
+        QFETCH(QByteArray, trigger);
+        QFETCH(QString, field);
+        const QString name = u"trigger"_s + QString::number(qHash(QTest::currentDataTag()));
+        {
+            RecordEngine engine;
+            QVERIFY(createOpen(engine, name));
+            fill(engine, 3);
+        }
+        RecordEngine engine;
+        QVERIFY(engine.Open(path(name), u"db"_s, false));
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path(name + u".edb"_s)).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, trigger.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        QVERIFY(engine.GoTo(2));
+        if (field.isEmpty())
+            QVERIFY(!engine.AddBlankRecord());
+        else
+            QVERIFY(!engine.Write(field, field == u"id"_s ? QVariant(7) : QVariant(u"肝"_s)));
+        QVERIFY(!engine.lastError().isEmpty());
+    }
+
     void secondOpenerInAnotherProcessIsRefused()
     {
         {

@@ -66,6 +66,11 @@ bool DatabaseChooser::OpenRecordDatabase(const QString &path)
     control<QLineEdit>(u"登陆码编辑框"_s)->clear();
     m_pages->setDatabaseControlsVisible(false);
     m_pages->unlock();
+    // Said at login rather than after an examination has been typed in:
+    // records can still be browsed and printed, filing will be refused.
+    if (m_s.database->isReadOnly())
+        m_s.messages->notify(m_s.window, u"提示"_s, u"数据库文件只读，不能记录新的检查。"_s,
+                             MessageBoxes::Icon::Information);
     return true;
 }
 
