@@ -48,6 +48,10 @@ void FileLockTest::acquire_data()
     QTest::newRow("held by a lock moved into another") << Situation::HeldThroughMove << R::Refuse << O::Busy;
     QTest::newRow("holder took another file") << Situation::HolderMovedOn << R::Refuse << O::Acquired;
     QTest::newRow("link to an absent file") << Situation::LinkToAbsentFile << R::Refuse << O::Unavailable;
+    // The database lock beside a database: a dangling link there must not
+    // create the file it names.
+    QTest::newRow("link to an absent file, read-only allowed")
+        << Situation::LinkToAbsentFile << R::Lock << O::Unavailable;
     QTest::newRow("link to an existing file, read-only allowed")
         << Situation::LinkToExistingFile << R::Lock << O::Unavailable;
     QTest::newRow("missing folder") << Situation::MissingFolder << R::Lock << O::Unavailable;
