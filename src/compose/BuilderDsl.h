@@ -96,23 +96,28 @@ inline BuilderAction stop()
 // When `codes` (any one of them) is ticked.
 inline BuilderRule on(const QString &codes, const QList<BuilderAction> &actions)
 {
-    return {{codes, {}, -1}, actions};
+    return {{codes, {}, -1, {}}, actions};
 }
 // When `codes` is ticked and none of `unless` is.
 inline BuilderRule onUnless(const QString &codes, const QString &unless, const QList<BuilderAction> &actions)
 {
-    return {{codes, unless, -1}, actions};
+    return {{codes, unless, -1, {}}, actions};
+}
+// When every one of `codes` is ticked.
+inline BuilderRule onAll(const QString &codes, const QList<BuilderAction> &actions)
+{
+    return {{{}, {}, -1, codes}, actions};
 }
 // When none of `codes` is ticked.
 inline BuilderRule unless(const QString &codes, const QList<BuilderAction> &actions)
 {
-    return {{{}, codes, -1}, actions};
+    return {{{}, codes, -1, {}}, actions};
 }
 // A default applied at this point: when `slot` is still empty (and none of
 // `unlessCodes` is ticked).
 inline BuilderRule ifEmpty(int slot, const QList<BuilderAction> &actions, const QString &unlessCodes = {})
 {
-    return {{{}, unlessCodes, slot}, actions};
+    return {{{}, unlessCodes, slot, {}}, actions};
 }
 
 } // namespace BuilderDsl

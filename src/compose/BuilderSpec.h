@@ -18,6 +18,7 @@ struct BuilderCondition {
     QString anyOf;      // fires when one of these codes is ticked; empty: always
     QString noneOf;     // ... and none of these is ticked
     int emptySlot = -1; // ... and this slot is empty (a default applied late)
+    QString allOf;      // ... and every one of these is ticked (a finding on both sides)
 };
 
 struct BuilderAction {

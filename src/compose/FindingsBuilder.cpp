@@ -14,6 +14,10 @@ bool applies(const BuilderCondition &when, QStringView codes, const QList<QStrin
         return false;
     if (when.emptySlot >= 0 && !texts.at(when.emptySlot).isEmpty())
         return false;
+    for (QChar code : when.allOf) {
+        if (!CodeAlphabet::holdsAny(codes, QStringView(&code, 1)))
+            return false;
+    }
     return true;
 }
 

@@ -2,7 +2,9 @@
 
 #include "AbdominalBuilders.h"
 #include "FindingsBuilder.h"
+#include "ObstetricBuilders.h"
 #include "OrganNumber.h"
+#include "SurfaceBuilders.h"
 
 #include <array>
 
@@ -22,6 +24,18 @@ struct Table {
     BuilderSpec testis = AbdominalBuilders::testis();
     BuilderSpec appendix = AbdominalBuilders::appendix();
     BuilderSpec bowel = AbdominalBuilders::bowel();
+    BuilderSpec earlyMidPregnancy = ObstetricBuilders::earlyMidPregnancy();
+    BuilderSpec midLatePregnancy = ObstetricBuilders::midLatePregnancy();
+    BuilderSpec uterus = ObstetricBuilders::uterus();
+    BuilderSpec veryEarlyPregnancy = ObstetricBuilders::veryEarlyPregnancy();
+    BuilderSpec earlyPregnancy = ObstetricBuilders::earlyPregnancy();
+    BuilderSpec adnexa = ObstetricBuilders::adnexa();
+    BuilderSpec heart = SurfaceBuilders::heart();
+    BuilderSpec neckVessels = SurfaceBuilders::neckVessels();
+    BuilderSpec eye = SurfaceBuilders::eye();
+    BuilderSpec thyroid = SurfaceBuilders::thyroid();
+    BuilderSpec breast = SurfaceBuilders::breast();
+    BuilderSpec bodySurface = SurfaceBuilders::bodySurface();
 
     std::array<const BuilderSpec *, OrganNumber::OrganCount + 1> byOrgan{};
 
@@ -41,6 +55,21 @@ struct Table {
         byOrgan[LeftTestis] = &testis;
         byOrgan[Appendix] = &appendix;
         byOrgan[Bowel] = &bowel;
+        byOrgan[EarlyMidPregnancy] = &earlyMidPregnancy;
+        byOrgan[MidLatePregnancy] = &midLatePregnancy;
+        byOrgan[Uterus] = &uterus;
+        byOrgan[VeryEarlyPregnancy] = &veryEarlyPregnancy;
+        byOrgan[EarlyPregnancy] = &earlyPregnancy;
+        byOrgan[RightAdnexa] = &adnexa;
+        byOrgan[LeftAdnexa] = &adnexa;
+        byOrgan[Heart] = &heart;
+        byOrgan[NeckVessels] = &neckVessels;
+        byOrgan[RightEye] = &eye;
+        byOrgan[LeftEye] = &eye;
+        byOrgan[Thyroid] = &thyroid;
+        byOrgan[RightBreast] = &breast;
+        byOrgan[LeftBreast] = &breast;
+        byOrgan[BodySurface] = &bodySurface;
     }
 };
 

@@ -10,7 +10,8 @@
 // The findings builder of each organ kind; both members of a pair share one.
 namespace FindingsBuilderTable {
 
-// The builder of organ `organ`, or nullptr while that organ has none.
+// The builder of organ `organ`, or nullptr for the organs without a
+// disease list (测排卵 and the effusions).
 const BuilderSpec *forOrgan(int organ);
 
 // Runs the organ's builder; no result when the organ has no builder.

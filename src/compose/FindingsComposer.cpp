@@ -29,10 +29,15 @@ public:
 private:
     bool ticked(int organ) const { return m_selection.isTicked(organ); }
     QString codes(int organ) const { return m_selection.codes().text(organ); }
-    bool hasCodes(int organ) const { return !codes(organ).isEmpty(); }
-    std::optional<BuilderResult> build(int organ, QStringView side = {}) const
+    // Every organ with a disease list has a builder; codes on an organ
+    // without one cannot be ticked, so such an organ reads as normal.
+    bool hasCodes(int organ) const
     {
-        return FindingsBuilderTable::build(organ, codes(organ), side);
+        return !codes(organ).isEmpty() && FindingsBuilderTable::forOrgan(organ) != nullptr;
+    }
+    BuilderResult build(int organ, QStringView side = {}) const
+    {
+        return FindingsBuilderTable::build(organ, codes(organ), side).value_or(BuilderResult{});
     }
 
     // One side of a pair: its normal sentence, or its builder's text with
@@ -114,10 +119,7 @@ void Composition::fetus()
          {std::pair{EarlyMidPregnancy, N::EarlyMidPregnancy}, std::pair{MidLatePregnancy, N::MidLatePregnancy}}) {
         if (!ticked(organ))
             continue;
-        if (!hasCodes(organ))
-            m_fetal = N::text(normal);
-        else if (const auto result = build(organ))
-            m_fetal = result->text;
+        m_fetal = hasCodes(organ) ? build(organ).text : N::text(normal);
         return;
     }
 }
@@ -132,23 +134,18 @@ void Composition::single(int organ, N::Name normal, Closing closing, Cdfi cdfi, 
         write(N::text(normal), closes, cdfi == Cdfi::NormalOrAsBuilder || cdfi == Cdfi::Always);
         return;
     }
-    const auto result = build(organ);
-    if (!result)
-        return;
-    const bool reports = cdfi == Cdfi::Always || (cdfi != Cdfi::Untouched && result->cdfiReported);
-    write(result->text + afterBuilderText, closes && (closesNotWhen.isEmpty() || result->text != closesNotWhen),
-          reports);
+    const BuilderResult result = build(organ);
+    const bool reports = cdfi == Cdfi::Always || (cdfi != Cdfi::Untouched && result.cdfiReported);
+    write(result.text + afterBuilderText, closes && (closesNotWhen.isEmpty() || result.text != closesNotWhen), reports);
 }
 
 QString Composition::side(int organ, const QString &word, N::Name normal, bool &reports) const
 {
     if (!hasCodes(organ))
         return N::text(normal);
-    const auto result = build(organ, word);
-    if (!result)
-        return QString();
-    reports = reports || result->cdfiReported;
-    return result->text;
+    const BuilderResult result = build(organ, word);
+    reports = reports || result.cdfiReported;
+    return result.text;
 }
 
 void Composition::eyes()
@@ -183,11 +180,9 @@ void Composition::breasts()
     bool reports = false;
     // "右侧"/"左侧" stand in front of the builder's text, which carries no side.
     auto abnormal = [&](int organ, const QString &sideWord) -> QString {
-        const auto result = build(organ);
-        if (!result)
-            return QString();
-        reports = reports || result->cdfiReported;
-        return sideWord + result->text;
+        const BuilderResult result = build(organ);
+        reports = reports || result.cdfiReported;
+        return sideWord + result.text;
     };
     QString text;
     const bool rightCodes = hasCodes(RightBreast);
@@ -255,12 +250,12 @@ void Composition::adnexa()
         return;
     const bool rightCodes = hasCodes(RightAdnexa);
     const bool leftCodes = hasCodes(LeftAdnexa);
-    const auto rightResult = rightCodes ? build(RightAdnexa) : std::nullopt;
-    const auto leftResult = leftCodes ? build(LeftAdnexa) : std::nullopt;
-    const QString rightText = rightResult ? rightResult->text : QString();
-    const QString leftText = leftResult ? leftResult->text : QString();
-    const bool rightBoth = rightResult && rightResult->bilateral;
-    const bool leftBoth = leftResult && leftResult->bilateral;
+    const BuilderResult rightResult = rightCodes ? build(RightAdnexa) : BuilderResult{};
+    const BuilderResult leftResult = leftCodes ? build(LeftAdnexa) : BuilderResult{};
+    const QString &rightText = rightResult.text;
+    const QString &leftText = leftResult.text;
+    const bool rightBoth = rightResult.bilateral;
+    const bool leftBoth = leftResult.bilateral;
 
     QString text;
     if (right && left) {
@@ -283,7 +278,7 @@ void Composition::adnexa()
     } else {
         text = leftCodes ? leftText : N::text(N::LeftAdnexa);
     }
-    const bool reports = (rightResult && rightResult->cdfiReported) || (leftResult && leftResult->cdfiReported);
+    const bool reports = rightResult.cdfiReported || leftResult.cdfiReported;
     write(text, true, reports);
 }
 
@@ -302,8 +297,8 @@ void Composition::outsideClosing()
     if (ticked(BodySurface)) {
         if (!hasCodes(BodySurface))
             add(N::text(N::BodySurface));
-        else if (const auto result = build(BodySurface))
-            add(result->text);
+        else
+            add(build(BodySurface).text);
     }
 }
 

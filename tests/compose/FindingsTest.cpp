@@ -4,6 +4,7 @@
 #include "FindingsComposer.h"
 #include "NormalSentences.h"
 #include "OrganCatalogue.h"
+#include "OrganNumber.h"
 #include "PreparedSelection.h"
 
 #include <QTest>
@@ -38,6 +39,23 @@ QString expected(const QStringList &pieces)
         }
     }
     return text;
+}
+
+// The other member of a pair, or for a single organ the liver (or the
+// stomach for the liver itself), ticked normal beside it.
+int neighbour(int organ)
+{
+    using namespace OrganNumber;
+    static const QList<std::pair<int, int>> pairs = {
+        {RightKidney, LeftKidney}, {RightAdnexa, LeftAdnexa}, {RightBreast, LeftBreast},
+        {RightTestis, LeftTestis}, {RightEye, LeftEye}};
+    for (const auto &[right, left] : pairs) {
+        if (organ == right)
+            return left;
+        if (organ == left)
+            return right;
+    }
+    return organ == OrganNumber::Liver ? OrganNumber::Stomach : OrganNumber::Liver;
 }
 
 } // namespace
@@ -153,6 +171,42 @@ void FindingsTest::compose_data()
         << QStringList{u"N:thyroid"_s, u"N:stomach"_s, u"N:liver"_s, u"N:gallbladder"_s,
                        u"N:pancreas"_s, u"N:spleen"_s, u"N:bladder"_s, u"N:prostate"_s,
                        u"N:bowel"_s, u"N:uterus"_s, u"CLOSE"_s};
+    QTest::newRow("right adnexa cyst, left normal")
+        << u"右附件:a 左附件"_s << QStringList{u"右"_s, u"B:右附件:a"_s, u"N:left-adnexa"_s};
+    QTest::newRow("right normal, left cyst")
+        << u"右附件 左附件:a"_s << QStringList{u"N:right-adnexa-then-left"_s, u"B:左附件:a"_s};
+    QTest::newRow("polycystic on the right speaks for both sides")
+        << u"右附件:c 左附件"_s << QStringList{u"B:右附件:c"_s};
+    QTest::newRow("a bilateral left text stands alone")
+        << u"右附件:a 左附件:d"_s << QStringList{u"B:左附件:d"_s};
+    QTest::newRow("one-sided findings on both adnexa")
+        << u"右附件:a 左附件:m"_s
+        << QStringList{u"右"_s, u"B:右附件:a"_s, u"左"_s, u"B:左附件:m"_s};
+    QTest::newRow("right adnexa alone takes no side word")
+        << u"右附件:m"_s << QStringList{u"B:右附件:m"_s, u"CLOSE"_s};
+    QTest::newRow("heart template is followed by an empty line")
+        << u"心脏:a 肝脏"_s << QStringList{u"B:心脏:a"_s, u"\r\n\r\n"_s, u"N:liver"_s};
+    QTest::newRow("neck vessels without plaque leave the closing to the liver")
+        << u"颈部血管:a 肝脏"_s << QStringList{u"B:颈部血管:a"_s, u"N:liver"_s, u"CLOSE"_s};
+    QTest::newRow("right eye abnormal, left normal")
+        << u"右眼:a 左眼"_s << QStringList{u"B:右眼:a:右"_s, u"N:left-eye-in-pair"_s};
+    QTest::newRow("left eye abnormal, right normal")
+        << u"右眼 左眼:d"_s << QStringList{u"N:right-eye-in-pair"_s, u"B:左眼:d:左"_s};
+    QTest::newRow("right breast normal leads into the left findings")
+        << u"右乳房 左乳房:h"_s << QStringList{u"N:right-breast-in-pair"_s, u"B:左乳房:h"_s};
+    QTest::newRow("both breasts abnormal")
+        << u"右乳房:a 左乳房:i"_s << QStringList{u"右侧"_s, u"B:右乳房:a"_s, u"左侧"_s, u"B:左乳房:i"_s};
+    QTest::newRow("thyroid reports CDFI itself")
+        << u"甲状腺:f 肝脏"_s << QStringList{u"B:甲状腺:f"_s, u"N:liver"_s};
+    QTest::newRow("uterus with a device asks for the closing")
+        << u"子宫:d"_s << QStringList{u"B:子宫:d"_s, u"CLOSE"_s};
+    QTest::newRow("early pregnancy with codes belongs to the mother")
+        << u"早孕:a"_s << QStringList{u"B:早孕:a"_s, u"CLOSE"_s};
+    QTest::newRow("fetus with codes and the mother")
+        << u"早中孕:a 右附件"_s
+        << QStringList{u"胎儿：\r\n"_s, u"B:早中孕:a"_s, u"\r\n\r\n母体：\r\n"_s, u"N:right-adnexa"_s, u"CLOSE"_s};
+    QTest::newRow("body surface with codes after the closing")
+        << u"体表肿物:a 肝脏"_s << QStringList{u"N:liver"_s, u"CLOSE"_s, u"B:体表肿物:a"_s};
     QTest::newRow("unticked organ with codes is left out")
         << u""_s << QStringList();
 }
@@ -172,6 +226,8 @@ void FindingsTest::everyOrganWithEveryCode_data()
     QTest::addColumn<int>("organ");
     QTest::addColumn<QString>("codes");
     for (const Organ &organ : OrganCatalogue::organs()) {
+        if (organ.diseases.isEmpty())
+            continue;
         QString all;
         for (int i = 1; i <= organ.diseases.size(); ++i) {
             const QChar code = CodeAlphabet::codeFor(i);
@@ -189,18 +245,21 @@ void FindingsTest::everyOrganWithEveryCode()
     QFETCH(QString, codes);
     SelectionState state;
     state.setOrgan(organ, true, codes);
-    const QString text = FindingsComposer::composeFindings(state);
-    if (FindingsBuilderTable::forOrgan(organ) == nullptr && !codes.isEmpty()) {
-        // Organs whose builder is still to come write nothing for codes.
-        QVERIFY2(text.isEmpty() || OrganCatalogue::organ(organ)->diseases.isEmpty(),
+    QVERIFY(FindingsBuilderTable::forOrgan(organ) != nullptr);
+    for (const bool withNeighbour : {false, true}) {
+        // With its pair member (or a neighbour) ticked normal as well, the
+        // joins between the sentences are checked too.
+        SelectionState both = state;
+        if (withNeighbour)
+            both.setOrgan(neighbour(organ), true, QString());
+        const QString text = FindingsComposer::composeFindings(withNeighbour ? both : state);
+        QVERIFY(!text.isEmpty());
+        QVERIFY2(text.endsWith(u'。') || text.endsWith(u'，') || text.endsWith(u"\r\n"),
                  qPrintable(text));
-        return;
+        for (const QString &bad : {u"。。"_s, u"，。"_s, u"，，"_s, u"。侧"_s, u"\n侧"_s})
+            QVERIFY2(!text.contains(bad), qPrintable(text));
+        QVERIFY2(!text.startsWith(u'侧'), qPrintable(text));
     }
-    QVERIFY(!text.isEmpty());
-    QVERIFY2(text.endsWith(u'。') || text.endsWith(u'，') || text.endsWith(u"\r\n"),
-             qPrintable(text));
-    for (const QString &bad : {u"。。"_s, u"，。"_s, u"，，"_s})
-        QVERIFY2(!text.contains(bad), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(FindingsTest)

@@ -62,6 +62,7 @@ private slots:
     void doctorsPath();
     void pagesAndReset();
     void impressionTwice();
+    void pregnancyWithAdnexa();
 };
 
 void OrganPanelGuiTest::organBoxesStandAtTheirPlaces()
@@ -195,6 +196,51 @@ void OrganPanelGuiTest::impressionTwice()
     QTest::mouseClick(button, Qt::LeftButton);
     const QString once = u"1、胆囊结石。\n2、腹腔积液。\n3、肝胰脾双肾双输尿管未见明显异常声像。"_s;
     QCOMPARE(impression->toPlainText(), once + once);
+}
+
+// The pregnancy stage excludes the uterus; the right adnexa's finding takes
+// its side word and the normal left adnexa follows it.
+void OrganPanelGuiTest::pregnancyWithAdnexa()
+{
+    WindowFixture fixture;
+    MainWindow &window = openDiagnosisPage(fixture);
+    auto *uterus = named<QCheckBox>(&window, u"子宫选择框"_s);
+    auto *pregnancy = named<QCheckBox>(&window, u"中晚孕选择框"_s);
+    auto *list = named<QListWidget>(&window, u"疾病选择列表框"_s);
+    auto *confirm = named<QPushButton>(&window, u"确认并退出按钮"_s);
+
+    leftClick(uterus);
+    QVERIFY(uterus->isChecked());
+    leftClick(pregnancy);
+    QVERIFY(pregnancy->isChecked());
+    QVERIFY(!uterus->isChecked());
+
+    rightClick(pregnancy);
+    QCOMPARE(list->item(0)->text(), u"脐带绕颈"_s);
+    QCOMPARE(list->item(1)->text(), u"单脐动脉"_s);
+    tickWithSpace(list, 0);
+    tickWithSpace(list, 1);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+
+    rightClick(named<QCheckBox>(&window, u"右附件选择框"_s));
+    QCOMPARE(list->item(0)->text(), u"卵泡囊肿"_s);
+    tickWithSpace(list, 0);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    leftClick(named<QCheckBox>(&window, u"左附件选择框"_s));
+
+    QTest::mouseClick(named<QPushButton>(&window, u"正常描述按钮"_s), Qt::LeftButton);
+    const QString expected =
+        u"胎儿：\n"
+        u"宫内可见1个胎儿，胎方位位，颅骨光环完整，双顶径mm，头围mm，脑中线居中，侧脑室未见扩张，后颅窝池未见增宽，"
+        u"脐带绕颈圈，脊柱连续整齐，股骨长mm，四腔心切面可见，胎心次/分，律齐，双侧胎肺呈均匀中等回声，"
+        u"腹壁完整，肝脏、胃泡、肾、膀胱可见，胎盘位于子宫壁，厚mm，成熟度级，下缘距宫颈内口mm，"
+        u"羊水深径mm，羊水指数mm，脐带横切面呈“吕”字形，CDFI仅见一条脐动脉及一条脐静脉，脐动脉血流S/D=。"
+        u"受胎儿体位所限，部分颜面部、四肢及腹壁脐带入口处显示不清。\n\n"
+        u"母体：\n"
+        u"右附件区探及一类圆形无回声区，大小mmXmmXmm，壁薄光滑，内部透声好，后方回声增强，CDFI其内部及边缘未见血流信号"
+        u"。"
+        u"左侧附件区未见明显异常回声。"_s;
+    QCOMPARE(named<QPlainTextEdit>(&window, u"超声所见编辑框"_s)->toPlainText(), expected);
 }
 
 QTEST_MAIN(OrganPanelGuiTest)
