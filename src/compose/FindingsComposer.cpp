@@ -274,9 +274,11 @@ void Composition::adnexa()
         else
             text = u"右"_s + rightText + u"左"_s + leftText;
     } else if (right) {
-        text = rightCodes ? rightText : N::text(N::RightAdnexa);
+        // A finding on one adnexa names its side, as it does beside the
+        // other adnexa; only a text about both ovaries goes without.
+        text = !rightCodes ? N::text(N::RightAdnexa) : rightBoth ? rightText : QString(u"右"_s + rightText);
     } else {
-        text = leftCodes ? leftText : N::text(N::LeftAdnexa);
+        text = !leftCodes ? N::text(N::LeftAdnexa) : leftBoth ? leftText : QString(u"左"_s + leftText);
     }
     const bool reports = rightResult.cdfiReported || leftResult.cdfiReported;
     write(text, true, reports);

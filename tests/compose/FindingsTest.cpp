@@ -182,8 +182,12 @@ void FindingsTest::compose_data()
     QTest::newRow("one-sided findings on both adnexa")
         << u"右附件:a 左附件:m"_s
         << QStringList{u"右"_s, u"B:右附件:a"_s, u"左"_s, u"B:左附件:m"_s};
-    QTest::newRow("right adnexa alone takes no side word")
-        << u"右附件:m"_s << QStringList{u"B:右附件:m"_s, u"CLOSE"_s};
+    QTest::newRow("right adnexa alone names its side")
+        << u"右附件:m"_s << QStringList{u"右"_s, u"B:右附件:m"_s, u"CLOSE"_s};
+    QTest::newRow("left adnexa alone names its side")
+        << u"左附件:a"_s << QStringList{u"左"_s, u"B:左附件:a"_s};
+    QTest::newRow("a bilateral text alone names no side")
+        << u"左附件:c"_s << QStringList{u"B:左附件:c"_s};
     QTest::newRow("heart template is followed by an empty line")
         << u"心脏:a 肝脏"_s << QStringList{u"B:心脏:a"_s, u"\r\n\r\n"_s, u"N:liver"_s};
     QTest::newRow("neck vessels without plaque leave the closing to the liver")
