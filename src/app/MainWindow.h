@@ -16,6 +16,7 @@ class CaptureController;
 class DatabaseChooser;
 class FormPage;
 class HintLine;
+class HoverHints;
 class ImageViewerWindow;
 class LoginController;
 class OrganPanel;
@@ -64,6 +65,7 @@ public:
     RecordTreeModel *recordTree() const;
     LoginController *login() const { return m_login; }
     CaptureController *capture() const { return m_capture; }
+    FormPage *form() const { return m_form; }
 
 signals:
     // Once, when the window is first activated.
@@ -96,5 +98,6 @@ private:
     DatabaseChooser *m_databases = nullptr;
     LoginController *m_login = nullptr;
     CaptureController *m_capture = nullptr;
+    HoverHints *m_hoverHints = nullptr;
     bool m_activatedOnce = false;
 };
