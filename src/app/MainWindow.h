@@ -65,7 +65,6 @@ public:
     RecordTreeModel *recordTree() const;
     LoginController *login() const { return m_login; }
     CaptureController *capture() const { return m_capture; }
-    FormPage *form() const { return m_form; }
 
 signals:
     // Once, when the window is first activated.

@@ -9,11 +9,6 @@ QString nextSex(const QString &current)
     return current == QStringView(Male) ? QString::fromUtf16(Female) : QString::fromUtf16(Male);
 }
 
-QStringList ageUnits()
-{
-    return {u"岁"_s, u"月"_s, u"天"_s};
-}
-
 namespace {
 // clang-format off
 constexpr AddressKindLayout layouts[] = {
@@ -25,11 +20,6 @@ constexpr AddressKindLayout layouts[] = {
 };
 // clang-format on
 } // namespace
-
-std::span<const AddressKindLayout> addressKindLayouts()
-{
-    return layouts;
-}
 
 const AddressKindLayout *addressKindLayout(const QString &caption)
 {

@@ -3,11 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <span>
-
 // The rules of the examination form that need no widget: the sex toggle, the
-// captions of the age-unit and address-kind menus with the geometry each
-// address caption needs, the department-to-doctor link and the paper hint.
+// geometry each address caption needs, the department-to-doctor link and the paper hint.
 namespace FormRules {
 
 inline constexpr char16_t Male[] = u"男";
@@ -15,9 +12,6 @@ inline constexpr char16_t Female[] = u"女";
 
 // A click on the sex caption or box: "男" becomes "女", anything else "男".
 QString nextSex(const QString &current);
-
-// The items of "年龄单位右键", which become the caption of `岁标签`.
-QStringList ageUnits();
 
 // Where the controls right of `地址标签` stand for one address caption, so
 // that the longer captions fit (x and widths in the form's coordinates).
@@ -29,7 +23,6 @@ struct AddressKindLayout {
     int departmentBoxX;
     int departmentBoxWidth;
 };
-std::span<const AddressKindLayout> addressKindLayouts();
 // The layout of a caption of "地址标识右键", or nullptr for any other text.
 const AddressKindLayout *addressKindLayout(const QString &caption);
 
