@@ -1,6 +1,7 @@
 #include "FormFixture.h"
 #include "SettingsStore.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -28,6 +29,7 @@ class ReportBoxesTest : public QObject {
 private slots:
     void captionDoubleClickEmptiesItsBox_data();
     void captionDoubleClickEmptiesItsBox();
+    void emptiedImpressionStartsAfresh();
     void fontMenuOpens_data();
     void fontMenuOpens();
     void fontSizeChosen_data();
@@ -62,6 +64,27 @@ void ReportBoxesTest::captionDoubleClickEmptiesItsBox()
         QCOMPARE(named<QPlainTextEdit>(&window, boxes.at(i))->toPlainText(),
                  i == box ? QString() : boxes.at(i) + u"的文字"_s);
     QCOMPARE(named<QLineEdit>(&window, u"姓名编辑框"_s)->text(), u"张三"_s);
+}
+
+void ReportBoxesTest::emptiedImpressionStartsAfresh()
+{
+    WindowFixture fixture;
+    MainWindow &window = openDiagnosisPage(fixture);
+    named<QAbstractButton>(&window, u"肝脏选择框"_s)->click();
+    auto *compose = named<QAbstractButton>(&window, u"正常结论按钮"_s);
+    auto *impression = named<QPlainTextEdit>(&window, u"超声提示编辑框"_s);
+    compose->click();
+    const QString first = impression->toPlainText();
+    QVERIFY(!first.isEmpty());
+    compose->click();
+    QVERIFY(impression->toPlainText().size() > first.size());
+
+    doubleClick(named<QWidget>(&window, u"超声提示透明标签"_s));
+    QCOMPARE(impression->toPlainText(), QString());
+    // The selection stayed, and the next impression is the first one again.
+    QVERIFY(named<QAbstractButton>(&window, u"肝脏选择框"_s)->isChecked());
+    compose->click();
+    QCOMPARE(impression->toPlainText(), first);
 }
 
 void ReportBoxesTest::fontMenuOpens_data()
