@@ -6,6 +6,7 @@
 #include "FormPage.h"
 #include "HelpFile.h"
 #include "HintLine.h"
+#include "HoverHints.h"
 #include "ImageViewerWindow.h"
 #include "LoginController.h"
 #include "MainWindowLayout.h"
@@ -101,12 +102,13 @@ void MainWindow::createPages()
                               m_services.desktopFolder,
                               m_services.documentsFolder};
     m_pageLock = new PageLock(this, m_tabs, this);
-    m_form = new FormPage(this, this);
+    m_form = new FormPage(context, this);
     m_organPanel = new OrganPanel(this);
     m_records = new RecordsPage(this, this);
     m_settingsPage = new SettingsPage(this, this);
     m_databases = new DatabaseChooser(context, m_records->tree(), m_pageLock, this);
     m_login = new LoginController(context, m_databases, m_pageLock, this);
+    m_hoverHints = new HoverHints(context, this);
 
     // The video group and the F4 key; the preview starts at the first activation.
     m_capture = new CaptureController(context, this);

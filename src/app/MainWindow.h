@@ -16,6 +16,7 @@ class CaptureController;
 class DatabaseChooser;
 class FormPage;
 class HintLine;
+class HoverHints;
 class ImageViewerWindow;
 class LoginController;
 class OrganPanel;
@@ -96,5 +97,6 @@ private:
     DatabaseChooser *m_databases = nullptr;
     LoginController *m_login = nullptr;
     CaptureController *m_capture = nullptr;
+    HoverHints *m_hoverHints = nullptr;
     bool m_activatedOnce = false;
 };

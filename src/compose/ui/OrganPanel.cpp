@@ -5,6 +5,7 @@
 #include "ImpressionComposer.h"
 #include "OrganCatalogue.h"
 #include "OrganCheckBox.h"
+#include "QuickRemarks.h"
 #include "TabControl.h"
 
 #include <algorithm>
@@ -75,7 +76,8 @@ OrganPanel::OrganPanel(QWidget *window)
       m_panel(findControl<QFrame>(window, u"疾病选择外形框"_s)),
       m_list(findControl<QListWidget>(window, u"疾病选择列表框"_s)),
       m_findingsBox(findControl<QPlainTextEdit>(window, u"超声所见编辑框"_s)),
-      m_impressionBox(findControl<QPlainTextEdit>(window, u"超声提示编辑框"_s))
+      m_impressionBox(findControl<QPlainTextEdit>(window, u"超声提示编辑框"_s)),
+      m_remarksBox(findControl<QPlainTextEdit>(window, u"备注编辑框"_s))
 {
     createOrganBoxes();
 
@@ -90,6 +92,8 @@ OrganPanel::OrganPanel(QWidget *window)
             &OrganPanel::ComposeFindings);
     connect(findControl<QAbstractButton>(window, u"正常结论按钮"_s), &QAbstractButton::clicked, this,
             &OrganPanel::ComposeImpression);
+    connect(findControl<QAbstractButton>(window, u"快速备注按钮"_s), &QAbstractButton::clicked, this,
+            &OrganPanel::QuickRemark);
     auto *toSecond = findControl<QToolButton>(window, u"图形按钮1"_s);
     auto *toFirst = findControl<QToolButton>(window, u"图形按钮2"_s);
     connect(toSecond, &QToolButton::clicked, this, [this, toSecond] {
@@ -133,6 +137,11 @@ void OrganPanel::ComposeFindings()
 void OrganPanel::ComposeImpression()
 {
     appendTo(m_impressionBox, ImpressionComposer::composeImpression(m_state));
+}
+
+void OrganPanel::QuickRemark()
+{
+    m_remarksBox->setPlainText(QuickRemarks::remarkFor(m_state));
 }
 
 void OrganPanel::onRightClick(int organ)

@@ -32,6 +32,8 @@ public:
     void ComposeFindings();
     // "快速结论": appends the composed impression to `超声提示编辑框`.
     void ComposeImpression();
+    // "快速备注": replaces the text of `备注编辑框` with the fitting remark.
+    void QuickRemark();
 
 private:
     void createOrganBoxes();
@@ -52,6 +54,7 @@ private:
     QListWidget *m_list;
     QPlainTextEdit *m_findingsBox;
     QPlainTextEdit *m_impressionBox;
+    QPlainTextEdit *m_remarksBox;
     QList<OrganCheckBox *> m_boxes; // by organ number - 1
     int m_listedOrgan = 0;          // the organ whose entries the list holds
 };

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "PageContext.h"
+
+#include <QObject>
+
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+
+// The conveniences the three report text boxes share: double-clicking a
+// box's caption empties the box, and the right mouse button on a box offers
+// the menu of input font sizes.
+class ReportBoxes final : public QObject {
+    Q_OBJECT
+public:
+    explicit ReportBoxes(const PageContext &context, QObject *parent = nullptr);
+
+    // Points of the findings, impression and remarks boxes.
+    void applyFontSize(int points);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // A size chosen from the menu: kept, stored and shown in the settings page's list.
+    void chooseFontSize(int points);
+
+    PageContext m_context;
+    QList<QLabel *> m_captions;
+    QList<QPlainTextEdit *> m_boxes; // in the order of m_captions
+    // The boxes' viewports, which receive their mouse events; kept, not asked
+    // for, as filters still see events while the window takes its boxes down.
+    QList<QObject *> m_viewports;
+    QMenu *m_fontMenu;
+};
