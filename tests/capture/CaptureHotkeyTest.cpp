@@ -133,22 +133,6 @@ void CaptureHotkeyTest::keyHeldByAnotherClientFallsBack()
     xcb_disconnect(other);
 }
 
-int main(int argc, char *argv[])
-{
-    XvfbServer xvfb;
-    if (!xvfb.start()) {
-        qWarning("Xvfb could not be started");
-        return 1;
-    }
-    qputenv("DISPLAY", xvfb.display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        CaptureHotkeyTest test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    return result;
-}
+CHENGYING_XVFB_TEST_MAIN(CaptureHotkeyTest)
 
 #include "CaptureHotkeyTest.moc"

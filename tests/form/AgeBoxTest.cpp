@@ -67,22 +67,6 @@ void AgeBoxTest::clickLocksNumLockOn()
     switchNumLockOff();
 }
 
-int main(int argc, char *argv[])
-{
-    XvfbServer xvfb;
-    if (!xvfb.start()) {
-        qWarning("Xvfb could not be started");
-        return 1;
-    }
-    qputenv("DISPLAY", xvfb.display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        AgeBoxTest test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    return result;
-}
+CHENGYING_XVFB_TEST_MAIN(AgeBoxTest)
 
 #include "AgeBoxTest.moc"

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QApplication>
 #include <QProcess>
+#include <QTest>
 #include <QString>
 
 // An Xvfb of the test's own; the server picks a free display number itself
@@ -44,3 +46,24 @@ private:
     QProcess m_process;
     QString m_display;
 };
+
+// main() of a test that needs a real X server (key grabs, the keyboard's lock
+// state): the test class runs on an Xvfb of its own through the xcb platform.
+#define CHENGYING_XVFB_TEST_MAIN(TestClass)                                                                         \
+    int main(int argc, char *argv[])                                                                                \
+    {                                                                                                               \
+        XvfbServer xvfb;                                                                                            \
+        if (!xvfb.start()) {                                                                                        \
+            qWarning("Xvfb could not be started");                                                                  \
+            return 1;                                                                                               \
+        }                                                                                                           \
+        qputenv("DISPLAY", xvfb.display().toLocal8Bit());                                                           \
+        qputenv("QT_QPA_PLATFORM", "xcb");                                                                          \
+        int result = 0;                                                                                             \
+        {                                                                                                           \
+            QApplication app(argc, argv);                                                                           \
+            TestClass test;                                                                                         \
+            result = QTest::qExec(&test, argc, argv);                                                               \
+        }                                                                                                           \
+        return result;                                                                                              \
+    }
