@@ -123,11 +123,12 @@ double plainSqlFilingMs(const QString &path, const ExaminationEntry &e, int runs
     sqlite3_open(QFile::encodeName(path).constData(), &db);
     sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO records(rid, c1, c2, c3, c4, c5, c11, c12, c13, c14, c15, c16, c17, c18,"
-                       " c22, c23, c24) VALUES((SELECT max(rid) + 1 FROM records), (SELECT max(c1) + 1 FROM"
-                       " records), (SELECT count(*) FROM records), 7, 2, 3, ?1, ?2, 2, 0, ?3, 1, ?4, ?5, ?6, ?7, ?8)",
-                       -1, &insert, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO records(rid, c1, c2, c3, c4, c5, c11, c12, c13, c14, c15, c16, c17, c18,"
+        " c22, c23, c24) VALUES((SELECT max(rid) + 1 FROM records), (SELECT max(c1) + 1 FROM"
+        " records), (SELECT max(c2) + 1 FROM records), 7, 2, 3, ?1, ?2, 2, 0, ?3, 1, ?4, ?5, ?6, ?7, ?8)",
+        -1, &insert, nullptr);
     std::vector<std::pair<sqlite3_stmt *, QByteArray>> large;
     const std::vector<std::pair<int, QByteArray>> values = {
         {18, e.findings.toUtf8()}, {19, e.impression.toUtf8()}, {20, e.remarks.toUtf8()}, {24, e.picture}};
@@ -264,8 +265,10 @@ void bench(const QString &dir, int examinations)
     engine.CloseAll();
     row(u"show a node (GoToNode + fields, per node)"_s, showMs * 1000 / lookups, plainSqlShowUs(plain, lookups, count),
         u"us"_s);
-    QFile::remove(ours);
-    QFile::remove(plain);
+    for (const QString &copy : {ours, plain}) {
+        QFile::remove(copy);
+        QFile::remove(RecordStorage::lockPathFor(copy));
+    }
 }
 
 } // namespace

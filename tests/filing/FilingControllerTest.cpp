@@ -16,11 +16,16 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 using TestSupport::named;
@@ -183,8 +188,15 @@ private slots:
         QCOMPARE(items(named<QComboBox>(&w, u"检查医师设置组合框"_s)).count(u"赵医生"_s), 1);
     }
 
+    void failedFilingChangesNothing_data()
+    {
+        QTest::addColumn<bool>("sizeLimit");
+        QTest::newRow("disk full") << false;
+        QTest::newRow("file size limit") << true;
+    }
     void failedFilingChangesNothing()
     {
+        QFETCH(bool, sizeLimit);
         FailingWritesVfs vfs; // the database is opened at login, under this layer
         MainWindow &w = openLoggedIn();
         fillForm(w);
@@ -192,12 +204,30 @@ private slots:
         QCOMPARE(caption(w), u"记录成功！"_s);
         named<QDateEdit>(&w, u"检查日期框"_s)->setDate({2009, 1, 2}); // a new year and month
         type(w, u"送检科室组合框"_s, u"外科"_s);
+        // A picture of noise: its JPEG makes the file grow by far more than a page.
+        QImage noise(800, 600, QImage::Format_RGB32);
+        QRandomGenerator gen(5);
+        for (int y = 0; y < noise.height(); ++y)
+            gen.fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)), noise.width());
+        named<Canvas>(&w, u"模拟诊断画板"_s)->setImage(noise);
         const int records = w.database().engine().RecordCount();
         const int nodes = w.recordTree()->tree().size();
 
-        vfs.arm();
-        file(w);
-        vfs.disarm();
+        if (sizeLimit) {
+            rlimit old{};
+            getrlimit(RLIMIT_FSIZE, &old);
+            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limited = old;
+            limited.rlim_cur = rlim_t(QFileInfo(m_f->documents.filePath(u"records.edb"_s)).size());
+            setrlimit(RLIMIT_FSIZE, &limited);
+            file(w);
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+        } else {
+            vfs.arm();
+            file(w);
+            vfs.disarm();
+        }
         QCOMPARE(caption(w), u"记录失败！"_s);
         QCOMPARE(m_f->messages->shown.size(), 1);
         QVERIFY(m_f->messages->shown.first().text.startsWith(u"本次检查未能备案"_s));
