@@ -2,6 +2,7 @@
 // the tree and the record view, the report picture, learning departments and
 // doctors, a filing that fails, and clearing the form for the next patient.
 #include "Canvas.h"
+#include "CaptureController.h"
 #include "FailingWritesVfs.h"
 #include "LoginController.h"
 #include "MainWindow.h"
@@ -243,6 +244,22 @@ private slots:
         file(w);
         QCOMPARE(caption(w), u"记录成功！"_s);
         QCOMPARE(w.database().engine().RecordCount(), records + 3);
+    }
+
+    // With the video running the right button grabs a first picture at once.
+    void rightButtonGrabsWhenTheVideoRuns()
+    {
+        MainWindow &w = openLoggedIn(u"[set]\nspy=videotestsrc is-live=true\n"_s);
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTRY_VERIFY_WITH_TIMEOUT(w.capture()->VideoRunning(), 10000);
+        fillForm(w);
+        const qsizetype grabbed = w.capture()->CapturedImagePaths().size();
+        QTest::mousePress(named<QPushButton>(&w, u"新建按钮"_s), Qt::RightButton);
+        QCOMPARE(w.capture()->CapturedImagePaths().size(), grabbed + 1);
+        QCOMPARE(named<QLabel>(&w, u"提示透明标签"_s)->text(),
+                 u"如果对所采集的图像位置不满意，可点击<采集区域>按钮重新设置。"_s);
+        QVERIFY(named<QLineEdit>(&w, u"姓名编辑框"_s)->text().isEmpty());
     }
 
     void startNewExamination_data()
