@@ -3,6 +3,7 @@
 #include "CaptureController.h"
 #include "DatabaseChooser.h"
 #include "DesktopLauncher.h"
+#include "FilingController.h"
 #include "FormPage.h"
 #include "HelpFile.h"
 #include "HintLine.h"
@@ -104,7 +105,7 @@ void MainWindow::createPages()
     m_pageLock = new PageLock(this, m_tabs, this);
     m_form = new FormPage(context, this);
     m_organPanel = new OrganPanel(this);
-    m_records = new RecordsPage(this, this);
+    m_records = new RecordsPage(context, this);
     m_settingsPage = new SettingsPage(this, this);
     m_databases = new DatabaseChooser(context, m_records->tree(), m_pageLock, this);
     m_login = new LoginController(context, m_databases, m_pageLock, this);
@@ -114,6 +115,7 @@ void MainWindow::createPages()
     m_capture = new CaptureController(context, this);
     connect(this, &MainWindow::firstActivated, m_capture, &CaptureController::onFirstActivated);
     connect(this, &MainWindow::closeRequested, m_capture, &CaptureController::onCloseRequested);
+    m_filing = new FilingController(context, m_organPanel, m_records, m_capture, this);
 }
 
 void MainWindow::startUp()

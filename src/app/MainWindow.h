@@ -14,6 +14,7 @@
 
 class CaptureController;
 class DatabaseChooser;
+class FilingController;
 class FormPage;
 class HintLine;
 class HoverHints;
@@ -63,6 +64,8 @@ public:
     ImageViewerWindow *imageViewer() const { return m_imageViewer.get(); }
     OrganPanel *organPanel() const { return m_organPanel; }
     RecordTreeModel *recordTree() const;
+    RecordsPage *records() const { return m_records; }
+    FilingController *filing() const { return m_filing; }
     LoginController *login() const { return m_login; }
     CaptureController *capture() const { return m_capture; }
 
@@ -98,5 +101,6 @@ private:
     LoginController *m_login = nullptr;
     CaptureController *m_capture = nullptr;
     HoverHints *m_hoverHints = nullptr;
+    FilingController *m_filing = nullptr;
     bool m_activatedOnce = false;
 };

@@ -184,14 +184,21 @@ bool RecordFile::loadRowids()
     SqlStatement s(m_db, "SELECT rid FROM records");
     if (!s.isValid())
         return fail(SqlStatement::errorOf(m_db));
-    m_rowids.clear();
+    // Read into a new list: a read that fails (the disk that just refused a
+    // write) must not leave the file looking empty.
+    std::vector<qint64> rowids;
+    rowids.reserve(m_rowids.size());
     int rc;
     while ((rc = s.step()) == SQLITE_ROW)
-        m_rowids.push_back(s.columnInt(0));
-    if (rc != SQLITE_DONE)
+        rowids.push_back(s.columnInt(0));
+    if (rc != SQLITE_DONE) {
+        m_rowsStale = true;
         return fail(SqlStatement::errorOf(m_db));
-    if (!std::is_sorted(m_rowids.begin(), m_rowids.end()))
-        std::sort(m_rowids.begin(), m_rowids.end());
+    }
+    if (!std::is_sorted(rowids.begin(), rowids.end()))
+        std::sort(rowids.begin(), rowids.end());
+    m_rowids = std::move(rowids);
+    m_rowsStale = false;
     if (m_pos > recordCount() + 1 || m_pos < 1)
         m_pos = 1;
     return true;
@@ -665,6 +672,7 @@ bool RecordFile::purgeDeleted()
     }
     if (gone.empty())
         return true;
+    m_rowsAtBegin = -1;
     const bool ok = withSavepoint([&] {
         for (int i = 0; i < m_fields.size(); ++i) {
             if (m_columnOf[size_t(i)] < 0 &&
@@ -721,8 +729,13 @@ bool RecordFile::beginTransaction()
     if (m_transactionOpen && !m_transactionLost)
         reload();
     invalidateCursor();
+    // The row list could not be read back after an earlier failure: numbers
+    // given now would not match the file.
+    if (m_rowsStale && (reload(), m_rowsStale))
+        return false;
     m_transactionOpen = exec("BEGIN IMMEDIATE");
     m_transactionLost = false;
+    m_rowsAtBegin = m_transactionOpen ? recordCount() : -1;
     return m_transactionOpen;
 }
 
@@ -753,8 +766,10 @@ bool RecordFile::commit()
         return false;
     }
     m_transactionOpen = false;
-    if (exec("COMMIT"))
+    if (exec("COMMIT")) {
+        m_rowsAtBegin = -1;
         return true;
+    }
     // A commit that failed (disk full) leaves nothing half-written: undo it all.
     const QString error = m_error;
     rollback();
@@ -768,6 +783,13 @@ bool RecordFile::rollback()
     invalidateCursor();
     const bool ok = !inTransaction() || exec("ROLLBACK");
     reload();
+    // When the rows cannot be read back, the transaction only appended: the
+    // file holds the rows it held at the start.
+    if (m_rowsStale && m_rowsAtBegin >= 0 && m_rowsAtBegin <= recordCount())
+        m_rowids.resize(size_t(m_rowsAtBegin));
+    m_rowsAtBegin = -1;
+    if (m_pos > recordCount() + 1)
+        m_pos = 1;
     return ok;
 }
 

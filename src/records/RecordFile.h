@@ -141,4 +141,9 @@ private:
     int m_savepointDepth = 0;
     bool m_transactionOpen = false; // begun by beginTransaction(), not yet ended
     bool m_transactionLost = false; // ... and undone by SQLite underneath
+    // Records when the transaction began, while it has only appended; -1 otherwise.
+    int m_rowsAtBegin = -1;
+    // The row list could not be read back from the file; it is read again
+    // before the next transaction.
+    bool m_rowsStale = false;
 };

@@ -1,0 +1,206 @@
+#include "FilingController.h"
+
+#include "Button.h"
+#include "Canvas.h"
+#include "CaptureController.h"
+#include "Filing.h"
+#include "HintLine.h"
+#include "MessageBoxes.h"
+#include "OrganPanel.h"
+#include "ProcessValues.h"
+#include "RecordDatabaseSession.h"
+#include "RecordTreeModel.h"
+#include "RecordsPage.h"
+#include "SettingsStore.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QImageWriter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int JpegQuality = 75;
+
+const QStringList EmptiedEdits = {u"姓名编辑框"_s, u"性别编辑框"_s, u"年龄编辑框"_s, u"地址编辑框"_s};
+const QStringList EmptiedTexts = {u"超声所见编辑框"_s, u"超声提示编辑框"_s, u"备注编辑框"_s};
+
+void addChoice(QComboBox *box, const QString &name)
+{
+    // Adding an item to an empty editable box would make it current.
+    const QString text = box->currentText();
+    const int current = box->currentIndex();
+    box->addItem(name);
+    if (box->isEditable() && current < 0) {
+        box->setCurrentIndex(-1);
+        box->setEditText(text);
+    }
+}
+
+} // namespace
+
+FilingController::FilingController(const PageContext &context, OrganPanel *organs, RecordsPage *records,
+                                   CaptureController *capture, QObject *parent)
+    : QObject(parent), m_s(context), m_organs(organs), m_records(records), m_capture(capture)
+{
+    auto *file = control<Button>(u"记录备案按钮"_s);
+    connect(file, &QPushButton::clicked, this, &FilingController::FileExamination);
+    connect(file, &Button::rightPressed, this, [this] { setCaption(u"记录备案"_s); });
+    auto *next = control<Button>(u"新建按钮"_s);
+    connect(next, &QPushButton::clicked, this, &FilingController::StartNewExamination);
+    connect(next, &Button::rightPressed, this, &FilingController::StartNewExaminationWithGrab);
+}
+
+void FilingController::setCaption(const QString &caption)
+{
+    control<Button>(u"记录备案按钮"_s)->setText(caption);
+}
+
+ExaminationEntry FilingController::readForm() const
+{
+    ExaminationEntry e;
+    e.name = control<QLineEdit>(u"姓名编辑框"_s)->text();
+    e.sexText = control<QLineEdit>(u"性别编辑框"_s)->text();
+    e.age = control<QLineEdit>(u"年龄编辑框"_s)->text();
+    e.ageUnitCaption = control<QLabel>(u"岁标签"_s)->text();
+    e.addressCaption = control<QLabel>(u"地址标签"_s)->text();
+    e.address = control<QLineEdit>(u"地址编辑框"_s)->text();
+    e.findings = control<QPlainTextEdit>(u"超声所见编辑框"_s)->toPlainText();
+    e.impression = control<QPlainTextEdit>(u"超声提示编辑框"_s)->toPlainText();
+    e.remarks = control<QPlainTextEdit>(u"备注编辑框"_s)->toPlainText();
+    e.time = control<QDateEdit>(u"检查日期框"_s)->dateTime();
+    e.referringDoctor = control<QComboBox>(u"送检医师组合框"_s)->currentText();
+    e.examiningDoctor = control<QComboBox>(u"检查医师组合框"_s)->currentText();
+    e.department = control<QComboBox>(u"送检科室组合框"_s)->currentText();
+    return e;
+}
+
+bool FilingController::reportPicture(QByteArray *jpeg) const
+{
+    const QImage &board = control<Canvas>(u"模拟诊断画板"_s)->image();
+    jpeg->clear();
+    if (board.isNull())
+        return true;
+    // Encoded in memory: a scratch file left by an earlier filing can never
+    // end up in this patient's record.
+    QBuffer buffer(jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(JpegQuality);
+    return writer.write(board);
+}
+
+void FilingController::FileExamination()
+{
+    QCoreApplication::processEvents();
+    setCaption(u"记录失败！"_s);
+
+    ExaminationEntry entry = readForm();
+    FilingResult result;
+    if (!reportPicture(&entry.picture))
+        result.error = u"the report picture could not be converted to JPEG"_s;
+    else
+        result = Filing::FileExamination(m_s.database->engine(), entry);
+    if (!result.ok) {
+        m_s.messages->notify(m_s.window, u"提示"_s,
+                             u"本次检查未能备案，记录数据库未作任何改动，表单内容仍在。\n原因："_s + result.error,
+                             MessageBoxes::Icon::Warning);
+        return;
+    }
+
+    RecordTreeModel *tree = m_records->tree();
+    for (const FiledNode &node : std::as_const(result.nodes))
+        tree->appendNode(node.parent, node.text, node.icon, node.selectedIcon);
+
+    QCoreApplication::processEvents();
+    const int examination = result.examinationIndex();
+    m_records->selectNode(examination);
+    m_records->ShowRecordNode(examination);
+
+    QCoreApplication::processEvents();
+    learnDepartment(result.department, result.referringDoctor);
+    learnExaminingDoctor(result.examiningDoctor);
+    setCaption(u"记录成功！"_s);
+}
+
+void FilingController::learnDepartment(const QString &department, const QString &doctor)
+{
+    if (department.isEmpty())
+        return;
+    const QString section = QString::fromUtf16(SettingKeys::DepartmentsSection);
+    const SettingsStore &settings = *m_s.settings;
+    QStringList &departments = m_s.values->DepartmentList;
+    // A department may have a key (with doctors) without being listed, when
+    // the list was read before someone added it: its stored doctors count.
+    const QStringList stored = settings.ReadList(section, department);
+    const bool hasKey = settings.departments().contains(department);
+    const bool knownDoctor = doctor.isEmpty() || stored.contains(doctor);
+
+    if (!departments.contains(department)) {
+        departments.append(department);
+        for (const auto &name :
+             {u"送检科室组合框"_s, u"送检科室设置组合框"_s, u"送检医师所在科组合框"_s, u"导出科组合框"_s})
+            addChoice(control<QComboBox>(name), department);
+        if (!hasKey && doctor.isEmpty())
+            settings.WriteValue(section, department, QString());
+    }
+    if (knownDoctor)
+        return;
+    auto *doctors = control<QComboBox>(u"送检医师组合框"_s);
+    if (doctors->findText(doctor) < 0)
+        addChoice(doctors, doctor);
+    if (control<QComboBox>(u"送检医师所在科组合框"_s)->currentText() == department)
+        addChoice(control<QComboBox>(u"送检医师设置组合框"_s), doctor);
+    settings.AppendToList(section, department, doctor);
+}
+
+void FilingController::learnExaminingDoctor(const QString &doctor)
+{
+    ProcessValues &values = *m_s.values;
+    if (doctor.isEmpty() || values.ExaminingDoctorList.contains(doctor))
+        return;
+    values.ExaminingDoctorText =
+        m_s.settings->AppendToList(SettingKeys::ExaminingDoctors, values.ExaminingDoctorText, doctor);
+    values.ExaminingDoctorList.append(doctor);
+    addChoice(control<QComboBox>(u"检查医师组合框"_s), doctor);
+    addChoice(control<QComboBox>(u"检查医师设置组合框"_s), doctor);
+}
+
+void FilingController::clearForm()
+{
+    setCaption(u"记录备案"_s);
+    m_organs->ResetOrganSelection();
+    for (const QString &name : EmptiedEdits)
+        control<QLineEdit>(name)->clear();
+    for (const QString &name : EmptiedTexts)
+        control<QPlainTextEdit>(name)->clear();
+}
+
+void FilingController::StartNewExamination()
+{
+    // Until the report picture keeps its slots, clearing it is clearing both boards.
+    for (const auto &name : {u"诊断画板"_s, u"模拟诊断画板"_s}) {
+        auto *board = control<Canvas>(name);
+        board->setCanvasSize(board->width(), board->height());
+    }
+    clearForm();
+    control<QLineEdit>(u"姓名编辑框"_s)->setFocus();
+}
+
+void FilingController::StartNewExaminationWithGrab()
+{
+    clearForm();
+    if (m_capture->VideoRunning()) {
+        m_capture->GrabImage();
+        m_s.hint->show(u"如果对所采集的图像位置不满意，可点击<采集区域>按钮重新设置。"_s);
+    }
+    control<QLineEdit>(u"姓名编辑框"_s)->setFocus();
+}

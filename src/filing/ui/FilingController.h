@@ -1,0 +1,43 @@
+#pragma once
+
+#include "FindControl.h"
+#include "PageContext.h"
+
+#include <QByteArray>
+#include <QObject>
+
+class CaptureController;
+class OrganPanel;
+class RecordsPage;
+struct ExaminationEntry;
+
+// 记录备案 and 新建 on the diagnosis page: files the form as an examination
+// record with its report picture, grows the record tree by the new nodes,
+// shows the examination on the records page and learns new departments and
+// doctors; then clears the form for the next patient.
+class FilingController final : public QObject {
+    Q_OBJECT
+public:
+    FilingController(const PageContext &context, OrganPanel *organs, RecordsPage *records, CaptureController *capture,
+                     QObject *parent = nullptr);
+
+    void FileExamination();
+    void StartNewExamination();
+    void StartNewExaminationWithGrab();
+
+private:
+    ExaminationEntry readForm() const;
+    // The whole of `模拟诊断画板` as a JPEG file of quality 75; empty when the
+    // board holds no picture. False when a picture could not be encoded.
+    bool reportPicture(QByteArray *jpeg) const;
+    void learnDepartment(const QString &department, const QString &doctor);
+    void learnExaminingDoctor(const QString &doctor);
+    void clearForm();
+    void setCaption(const QString &caption);
+    template <typename T> T *control(const QString &name) const { return findControl<T>(m_s.window, name); }
+
+    PageContext m_s;
+    OrganPanel *m_organs;
+    RecordsPage *m_records;
+    CaptureController *m_capture;
+};

@@ -1,0 +1,171 @@
+#include "Filing.h"
+
+#include "RecordEngine.h"
+#include "RecordSchema.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+namespace F = RecordField;
+
+int ageUnitCode(const QString &caption)
+{
+    if (caption == u"岁"_s)
+        return 0;
+    if (caption == u"月"_s)
+        return 1;
+    return 2;
+}
+
+int addressCode(const QString &caption)
+{
+    static const QStringList captions = {u"地址"_s, u"住院号"_s, u"门诊号"_s, u"床号"_s};
+    return int(captions.indexOf(caption)); // -1: not written
+}
+
+// Writes the record inside the caller's transaction; the first failure stops it.
+class Writer {
+public:
+    explicit Writer(RecordEngine &engine) : m_engine(engine) {}
+
+    bool ok() const { return m_error.isEmpty(); }
+    const QString &error() const { return m_error; }
+
+    QVariant read(const QString &field)
+    {
+        if (!ok())
+            return {};
+        QVariant v = m_engine.Read(field);
+        if (!v.isValid())
+            m_error = m_engine.lastError();
+        return v;
+    }
+    void write(const QString &field, const QVariant &value)
+    {
+        if (ok() && !m_engine.Write(field, value))
+            m_error = m_engine.lastError();
+    }
+    // Appends a node record; returns its index.
+    int appendNode(int parent, const QString &name, int icon, int selectedIcon)
+    {
+        if (!ok())
+            return -1;
+        const int index = m_engine.RecordCount();
+        const int number = int(m_engine.MaxValue(F::项目编号)) + 1;
+        if (!m_engine.AddBlankRecord()) {
+            m_error = m_engine.lastError();
+            return -1;
+        }
+        write(F::项目编号, number);
+        write(F::项目索引, index);
+        write(F::父项索引, parent);
+        write(F::项目名称, name);
+        write(F::图片索引, icon);
+        write(F::选中图片索引, selectedIcon);
+        return index;
+    }
+    // The last node with this parent (MaxValue of 项目索引) and its name;
+    // index -1 when there is none.
+    std::pair<int, QString> lastChild(int parent)
+    {
+        if (!ok())
+            return {-1, {}};
+        const Condition condition = Condition::equal(F::父项索引, parent);
+        if (m_engine.Count(condition) == 0)
+            return {-1, {}};
+        const int index = int(m_engine.MaxValue(F::项目索引, condition));
+        return {index, read(F::项目名称).toString()};
+    }
+
+private:
+    RecordEngine &m_engine;
+    QString m_error;
+};
+
+} // namespace
+
+namespace Filing {
+
+QString withoutSpaces(const QString &text)
+{
+    QString s = text;
+    s.remove(u' ');
+    s.remove(QChar(0x3000));
+    return s;
+}
+
+FilingResult FileExamination(RecordEngine &engine, const ExaminationEntry &entry)
+{
+    FilingResult result;
+    if (!engine.SetCurrent(RecordSchema::DatabaseAlias)) {
+        result.error = engine.lastError();
+        return result;
+    }
+    if (!engine.BeginTransaction()) {
+        result.error = engine.lastError();
+        return result;
+    }
+
+    const QDate date = entry.time.date();
+    const QString yearName = RecordSchema::yearFolderName(date.year());
+    const QString monthName = RecordSchema::monthFolderName(date.month());
+    const QString name = withoutSpaces(entry.name);
+    const bool male = entry.sexText == u"男"_s;
+    const int icon = male ? MaleExamination : FemaleExamination;
+
+    Writer w(engine);
+    engine.GoFirst();
+    auto [year, lastYearName] = w.lastChild(-1);
+    int month = -1;
+    if (year >= 0 && lastYearName == yearName) {
+        const auto [lastMonth, lastMonthName] = w.lastChild(year);
+        if (lastMonth >= 0 && lastMonthName == monthName)
+            month = lastMonth;
+    } else {
+        year = -1;
+    }
+
+    auto appended = [&](int parent, const QString &text, int nodeIcon, int selectedIcon) {
+        const int index = w.appendNode(parent, text, nodeIcon, selectedIcon);
+        // The tree shows what the record holds, cut to the field's length.
+        const QString stored = w.read(F::项目名称).toString();
+        result.nodes.append({index, parent, stored, nodeIcon, selectedIcon});
+        return index;
+    };
+    if (year < 0)
+        year = appended(-1, yearName, ClosedFolder, ClosedFolderSelected);
+    if (month < 0)
+        month = appended(year, monthName, ClosedFolder, ClosedFolderSelected);
+    appended(month, RecordSchema::examinationName(date.day(), name), icon, icon + 1);
+
+    w.write(F::性别, male ? 1 : 2);
+    w.write(F::姓名, name);
+    w.write(F::年龄, withoutSpaces(entry.age));
+    w.write(F::年龄单位, ageUnitCode(entry.ageUnitCaption));
+    if (const int code = addressCode(entry.addressCaption); code >= 0)
+        w.write(F::地址标识, code);
+    w.write(F::地址, withoutSpaces(entry.address));
+    w.write(F::描述, entry.findings);
+    w.write(F::诊断, entry.impression);
+    w.write(F::备注, entry.remarks);
+    w.write(F::时间, entry.time);
+    w.write(F::送检医师, withoutSpaces(entry.referringDoctor));
+    w.write(F::检查医师, withoutSpaces(entry.examiningDoctor));
+    w.write(F::送检科室, withoutSpaces(entry.department));
+    w.write(F::图象, entry.picture);
+    result.department = w.read(F::送检科室).toString();
+    result.referringDoctor = w.read(F::送检医师).toString();
+    result.examiningDoctor = w.read(F::检查医师).toString();
+
+    if (!w.ok() || !engine.Commit()) {
+        result.error = w.ok() ? engine.lastError() : w.error();
+        engine.Rollback();
+        result.nodes.clear();
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace Filing

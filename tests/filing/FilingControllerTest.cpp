@@ -1,0 +1,310 @@
+// 记录备案 and 新建 driven through the real main window: what filing adds to
+// the tree and the record view, the report picture, learning departments and
+// doctors, a filing that fails, and clearing the form for the next patient.
+#include "Canvas.h"
+#include "CaptureController.h"
+#include "FailingWritesVfs.h"
+#include "LoginController.h"
+#include "MainWindow.h"
+#include "ProcessValues.h"
+#include "RecordSchema.h"
+#include "RecordTreeModel.h"
+#include "RecordsPage.h"
+#include "SettingsStore.h"
+#include "TestSupport.h"
+#include "WindowFixture.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+using TestSupport::named;
+namespace F = RecordField;
+
+namespace {
+
+QStringList items(const QComboBox *box)
+{
+    QStringList list;
+    for (int i = 0; i < box->count(); ++i)
+        list << box->itemText(i);
+    return list;
+}
+
+} // namespace
+
+class FilingControllerTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WindowFixture> m_f;
+
+    // A logged-in window on an empty database; `settings` goes into set.dll first.
+    MainWindow &openLoggedIn(const QString &settings = {})
+    {
+        const QString db = m_f->documents.filePath(u"records.edb"_s);
+        RecordEngine engine;
+        if (!CreateRecordDatabase(engine, db))
+            qFatal("cannot create the database");
+        TestSupport::writeSettings(m_f->runDir.path(), u"[sjk]\nsjkdz="_s + db + u"\n"_s + settings);
+        MainWindow &w = m_f->open();
+        named<QPushButton>(&w, u"确定登录按钮"_s)->click();
+        w.login()->waitForChecks();
+        if (!w.values().LoggedIn)
+            qFatal("login failed");
+        return w;
+    }
+    void type(MainWindow &w, const QString &control, const QString &text)
+    {
+        if (auto *edit = w.findChild<QLineEdit *>(control))
+            edit->setText(text);
+        else if (auto *box = w.findChild<QPlainTextEdit *>(control))
+            box->setPlainText(text);
+        else
+            named<QComboBox>(&w, control)->setEditText(text);
+    }
+    void fillForm(MainWindow &w)
+    {
+        type(w, u"姓名编辑框"_s, u"王 小明"_s);
+        type(w, u"性别编辑框"_s, u"女"_s);
+        type(w, u"年龄编辑框"_s, u"35"_s);
+        type(w, u"地址编辑框"_s, u"12 床"_s);
+        type(w, u"超声所见编辑框"_s, u"肝脏大小正常。"_s);
+        type(w, u"超声提示编辑框"_s, u"肝脏未见异常"_s);
+        type(w, u"备注编辑框"_s, u"复查"_s);
+        named<QDateEdit>(&w, u"检查日期框"_s)->setDate({2008, 3, 15});
+    }
+    QString caption(MainWindow &w) { return named<QPushButton>(&w, u"记录备案按钮"_s)->text(); }
+    void file(MainWindow &w) { named<QPushButton>(&w, u"记录备案按钮"_s)->click(); }
+
+private slots:
+    void init() { m_f = std::make_unique<WindowFixture>(); }
+    void cleanup() { m_f.reset(); }
+
+    void filesAndShows()
+    {
+        MainWindow &w = openLoggedIn();
+        fillForm(w);
+        QImage board(120, 47, QImage::Format_RGB32);
+        board.fill(Qt::red);
+        named<Canvas>(&w, u"模拟诊断画板"_s)->setImage(board);
+        file(w);
+        QCOMPARE(caption(w), u"记录成功！"_s);
+        QVERIFY(m_f->messages->shown.isEmpty());
+
+        // Year, month and examination in the tree, the examination selected and shown.
+        const RecordTreeModel *tree = w.recordTree();
+        QCOMPARE(tree->tree().size(), 3);
+        QCOMPARE(tree->tree().node(2).text, u"15—王小明"_s);
+        QCOMPARE(tree->tree().node(2).icon, int(FemaleExamination));
+        QCOMPARE(w.records()->selectedNode(), 2);
+        QCOMPARE(w.records()->ShownRecordNumber(), 3);
+        QCOMPARE(named<QLineEdit>(&w, u"姓名记录编辑框"_s)->text(), u"王小明"_s);
+        QCOMPARE(named<QLineEdit>(&w, u"地址记录编辑框"_s)->text(), u"12床"_s);
+        QCOMPARE(named<QPlainTextEdit>(&w, u"描述记录编辑框"_s)->toPlainText(), u"肝脏大小正常。"_s);
+        QCOMPARE(named<Canvas>(&w, u"记录画板"_s)->image().size(), board.size());
+
+        // The picture is a whole JPEG file of the board.
+        RecordEngine &engine = w.database().engine();
+        engine.GoLast();
+        const QByteArray jpeg = engine.Read(F::图象).toByteArray();
+        QVERIFY(jpeg.startsWith("\xff\xd8") && jpeg.endsWith("\xff\xd9"));
+        const QImage stored = QImage::fromData(jpeg, "JPEG");
+        QCOMPARE(stored.size(), board.size());
+        QVERIFY(qRed(stored.pixel(60, 20)) > 200 && qGreen(stored.pixel(60, 20)) < 60);
+
+        // The form stays as it was until 新建; filing again files again.
+        QCOMPARE(named<QLineEdit>(&w, u"姓名编辑框"_s)->text(), u"王 小明"_s);
+        file(w);
+        QCOMPARE(tree->tree().size(), 4);
+        QCOMPARE(engine.RecordCount(), 4);
+    }
+
+    void learnsDepartmentsAndDoctors_data()
+    {
+        QTest::addColumn<QString>("stored");      // [sjks] lines read at start-up
+        QTest::addColumn<QString>("storedLater"); // [sjks] line added after start-up
+        QTest::addColumn<QString>("department");
+        QTest::addColumn<QString>("doctor");
+        QTest::addColumn<QString>("expectedValue"); // the department's stored doctors
+        QTest::addColumn<bool>("doctorOffered");    // in 送检医师组合框's list
+        QTest::newRow("new department, empty doctor") << u""_s << u""_s << u"外 科"_s << u""_s << u""_s << false;
+        QTest::newRow("new department with a doctor")
+            << u""_s << u""_s << u"外科"_s << u"李医生"_s << u"李医生§"_s << true;
+        QTest::newRow("listed department, new doctor")
+            << u"外科=王医生§\n"_s << u""_s << u"外科"_s << u"李医生"_s << u"王医生§李医生§"_s << true;
+        QTest::newRow("listed department, known doctor")
+            << u"外科=王医生§\n"_s << u""_s << u"外科"_s << u"王医生"_s << u"王医生§"_s << false;
+        QTest::newRow("stored but not listed keeps its doctors, empty doctor")
+            << u""_s << u"王医生§"_s << u"外科"_s << u""_s << u"王医生§"_s << false;
+        QTest::newRow("stored but not listed keeps its doctors, new doctor")
+            << u""_s << u"王医生§"_s << u"外科"_s << u"李医生"_s << u"王医生§李医生§"_s << true;
+    }
+    void learnsDepartmentsAndDoctors()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, storedLater);
+        QFETCH(QString, department);
+        QFETCH(QString, doctor);
+        QFETCH(QString, expectedValue);
+        QFETCH(bool, doctorOffered);
+        MainWindow &w = openLoggedIn(stored.isEmpty() ? QString() : u"[sjks]\n"_s + stored);
+        const QString section = u"sjks"_s;
+        const QString name = QString(department).remove(u' ');
+        if (!storedLater.isEmpty())
+            w.settings().WriteValue(section, name, storedLater);
+        fillForm(w);
+        type(w, u"送检科室组合框"_s, department);
+        type(w, u"送检医师组合框"_s, doctor);
+        type(w, u"检查医师组合框"_s, u"赵医生"_s);
+        file(w);
+        QCOMPARE(caption(w), u"记录成功！"_s);
+
+        QVERIFY(w.settings().departments().contains(name));
+        QCOMPARE(w.settings().ReadValue(section, name, u"<missing>"_s), expectedValue);
+        QCOMPARE(w.values().DepartmentList.count(name), 1);
+        for (const auto &box :
+             {u"送检科室组合框"_s, u"送检科室设置组合框"_s, u"送检医师所在科组合框"_s, u"导出科组合框"_s})
+            QVERIFY2(items(named<QComboBox>(&w, box)).count(name) == 1, qPrintable(box));
+        QCOMPARE(items(named<QComboBox>(&w, u"送检医师组合框"_s)).contains(doctor), doctorOffered);
+        // What the doctor typed stays in the boxes.
+        QCOMPARE(named<QComboBox>(&w, u"送检科室组合框"_s)->currentText(), department);
+        QCOMPARE(named<QComboBox>(&w, u"送检医师组合框"_s)->currentText(), doctor);
+
+        // The examining doctor is learned once.
+        QCOMPARE(w.settings().ReadValue(u"jcys"_s, u"jcysxm"_s), u"赵医生§"_s);
+        file(w);
+        QCOMPARE(w.settings().ReadValue(u"jcys"_s, u"jcysxm"_s), u"赵医生§"_s);
+        QCOMPARE(items(named<QComboBox>(&w, u"检查医师组合框"_s)).count(u"赵医生"_s), 1);
+        QCOMPARE(items(named<QComboBox>(&w, u"检查医师设置组合框"_s)).count(u"赵医生"_s), 1);
+    }
+
+    void failedFilingChangesNothing_data()
+    {
+        QTest::addColumn<bool>("sizeLimit");
+        QTest::newRow("disk full") << false;
+        QTest::newRow("file size limit") << true;
+    }
+    void failedFilingChangesNothing()
+    {
+        QFETCH(bool, sizeLimit);
+        FailingWritesVfs vfs; // the database is opened at login, under this layer
+        MainWindow &w = openLoggedIn();
+        fillForm(w);
+        file(w);
+        QCOMPARE(caption(w), u"记录成功！"_s);
+        named<QDateEdit>(&w, u"检查日期框"_s)->setDate({2009, 1, 2}); // a new year and month
+        type(w, u"送检科室组合框"_s, u"外科"_s);
+        // A picture of noise: its JPEG makes the file grow by far more than a page.
+        QImage noise(800, 600, QImage::Format_RGB32);
+        QRandomGenerator gen(5);
+        for (int y = 0; y < noise.height(); ++y)
+            gen.fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)), noise.width());
+        named<Canvas>(&w, u"模拟诊断画板"_s)->setImage(noise);
+        const int records = w.database().engine().RecordCount();
+        const int nodes = w.recordTree()->tree().size();
+
+        if (sizeLimit) {
+            rlimit old{};
+            getrlimit(RLIMIT_FSIZE, &old);
+            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limited = old;
+            limited.rlim_cur = rlim_t(QFileInfo(m_f->documents.filePath(u"records.edb"_s)).size());
+            setrlimit(RLIMIT_FSIZE, &limited);
+            file(w);
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+        } else {
+            vfs.arm();
+            file(w);
+            vfs.disarm();
+        }
+        QCOMPARE(caption(w), u"记录失败！"_s);
+        QCOMPARE(m_f->messages->shown.size(), 1);
+        QVERIFY(m_f->messages->shown.first().text.startsWith(u"本次检查未能备案"_s));
+        QCOMPARE(w.database().engine().RecordCount(), records);
+        QCOMPARE(w.recordTree()->tree().size(), nodes);
+        QCOMPARE(w.recordTree()->rowCount(), 1);
+        QCOMPARE(named<QLineEdit>(&w, u"姓名编辑框"_s)->text(), u"王 小明"_s);
+        QCOMPARE(named<QPlainTextEdit>(&w, u"超声所见编辑框"_s)->toPlainText(), u"肝脏大小正常。"_s);
+        // Nothing was learned from what was not filed.
+        QVERIFY(!w.settings().departments().contains(u"外科"_s));
+
+        // Once the disk takes writes again the same form files.
+        file(w);
+        QCOMPARE(caption(w), u"记录成功！"_s);
+        QCOMPARE(w.database().engine().RecordCount(), records + 3);
+    }
+
+    // With the video running the right button grabs a first picture at once.
+    void rightButtonGrabsWhenTheVideoRuns()
+    {
+        MainWindow &w = openLoggedIn(u"[set]\nspy=videotestsrc is-live=true\n"_s);
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTRY_VERIFY_WITH_TIMEOUT(w.capture()->VideoRunning(), 10000);
+        fillForm(w);
+        const qsizetype grabbed = w.capture()->CapturedImagePaths().size();
+        QTest::mousePress(named<QPushButton>(&w, u"新建按钮"_s), Qt::RightButton);
+        QCOMPARE(w.capture()->CapturedImagePaths().size(), grabbed + 1);
+        QCOMPARE(named<QLabel>(&w, u"提示透明标签"_s)->text(),
+                 u"如果对所采集的图像位置不满意，可点击<采集区域>按钮重新设置。"_s);
+        QVERIFY(named<QLineEdit>(&w, u"姓名编辑框"_s)->text().isEmpty());
+    }
+
+    void startNewExamination_data()
+    {
+        QTest::addColumn<bool>("withGrab");
+        QTest::newRow("新建") << false;
+        QTest::newRow("新建 by the right button") << true;
+    }
+    void startNewExamination()
+    {
+        QFETCH(bool, withGrab);
+        MainWindow &w = openLoggedIn();
+        fillForm(w);
+        type(w, u"送检科室组合框"_s, u"外科"_s);
+        type(w, u"检查医师组合框"_s, u"赵医生"_s);
+        named<QLabel>(&w, u"岁标签"_s)->setText(u"月"_s);
+        QImage picture(50, 20, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        auto *board = named<Canvas>(&w, u"模拟诊断画板"_s);
+        board->setImage(picture);
+        file(w);
+
+        auto *next = named<QPushButton>(&w, u"新建按钮"_s);
+        if (withGrab)
+            QTest::mousePress(next, Qt::RightButton);
+        else
+            next->click();
+        QCOMPARE(caption(w), u"记录备案"_s);
+        for (const auto &name : {u"姓名编辑框"_s, u"性别编辑框"_s, u"年龄编辑框"_s, u"地址编辑框"_s})
+            QVERIFY2(named<QLineEdit>(&w, name)->text().isEmpty(), qPrintable(name));
+        for (const auto &name : {u"超声所见编辑框"_s, u"超声提示编辑框"_s, u"备注编辑框"_s})
+            QVERIFY2(named<QPlainTextEdit>(&w, name)->toPlainText().isEmpty(), qPrintable(name));
+        QCOMPARE(named<QLabel>(&w, u"岁标签"_s)->text(), u"月"_s);
+        QCOMPARE(named<QComboBox>(&w, u"送检科室组合框"_s)->currentText(), u"外科"_s);
+        QCOMPARE(named<QComboBox>(&w, u"检查医师组合框"_s)->currentText(), u"赵医生"_s);
+        QCOMPARE(named<QDateEdit>(&w, u"检查日期框"_s)->date(), QDate(2008, 3, 15));
+        // Without video the right button takes no picture and keeps the old one.
+        QCOMPARE(board->image().pixel(5, 5) == QColor(Qt::blue).rgb(), withGrab);
+
+        // The right button on 记录备案 alone puts its caption back.
+        file(w);
+        QTest::mousePress(named<QPushButton>(&w, u"记录备案按钮"_s), Qt::RightButton);
+        QCOMPARE(caption(w), u"记录备案"_s);
+    }
+};
+
+QTEST_MAIN(FilingControllerTest)
+#include "FilingControllerTest.moc"
