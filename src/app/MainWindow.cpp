@@ -101,12 +101,14 @@ void MainWindow::createPages()
                               m_services.clock.get(),
                               m_hint,
                               m_services.desktopFolder,
-                              m_services.documentsFolder};
+                              m_services.documentsFolder,
+                              m_services.programFileName};
     m_pageLock = new PageLock(this, m_tabs, this);
     m_form = new FormPage(context, this);
     m_organPanel = new OrganPanel(this);
     m_records = new RecordsPage(context, this);
-    m_settingsPage = new SettingsPage(this, this);
+    m_settingsPage = new SettingsPage(
+        context, [form = m_form](int points) { return form->chooseInputFontSize(points); }, this);
     m_databases = new DatabaseChooser(context, m_records->tree(), m_pageLock, this);
     m_login = new LoginController(context, m_databases, m_pageLock, this);
     m_hoverHints = new HoverHints(context, this);

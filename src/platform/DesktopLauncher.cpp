@@ -55,6 +55,43 @@ QString firstArgument(const QString &exec)
 
 namespace DesktopLauncher {
 
+QString pathFor(const QString &folder, const QString &title)
+{
+    // A title is a file name here: keep it inside the folder.
+    QString fileName = title;
+    fileName.replace(u'/', u'_');
+    if (fileName.isEmpty() || fileName == u"."_s || fileName == u".."_s)
+        fileName = u"_"_s;
+    return QDir(folder).filePath(fileName + u".desktop"_s);
+}
+
+bool renameEntry(const QString &launcherPath, const QString &name)
+{
+    QFile file(launcherPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QList<QByteArray> lines = file.read(256 * 1024).split('\n');
+    file.close();
+    // Only the entry's own Name=; translated names (Name[zh_CN]=) and other
+    // groups keep what their author wrote.
+    bool inEntry = false;
+    for (QByteArray &line : lines) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith('[')) {
+            inEntry = trimmed == "[Desktop Entry]";
+            continue;
+        }
+        if (inEntry && trimmed.startsWith("Name=")) {
+            line = "Name=" + escapeValue(name).toUtf8();
+            break;
+        }
+    }
+    const QFile::Permissions permissions = QFile::permissions(launcherPath);
+    if (!AtomicFile::write(launcherPath, lines.join('\n')))
+        return false;
+    return QFile::setPermissions(launcherPath, permissions);
+}
+
 QString readTarget(const QString &launcherPath)
 {
     QFile file(launcherPath);
@@ -112,13 +149,25 @@ QString ensure(const QString &folder, const QString &title, const QString &targe
         return {};
     if (QString existing = findFor(folder, target); !existing.isEmpty())
         return existing;
-    // A title is a file name here: keep it inside the folder.
-    QString fileName = title;
-    fileName.replace(u'/', u'_');
-    if (fileName.isEmpty() || fileName == u"."_s || fileName == u".."_s)
-        fileName = u"_"_s;
-    const QString path = QDir(folder).filePath(fileName + u".desktop"_s);
+    const QString path = pathFor(folder, title);
     return create(path, title, target, workingDirectory) ? path : QString();
+}
+
+QString follow(const QString &folder, const QString &title, const QString &target, const QString &workingDirectory)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return {};
+    const QString existing = findFor(folder, target);
+    if (existing.isEmpty())
+        return ensure(folder, title, target, workingDirectory);
+    const QString path = pathFor(folder, title);
+    if (QFileInfo(path) == QFileInfo(existing))
+        return existing;
+    // Another file already has the name: it is not ours to replace.
+    if (QFileInfo::exists(path) || !QFile::rename(existing, path))
+        return existing;
+    renameEntry(path, title);
+    return path;
 }
 
 } // namespace DesktopLauncher

@@ -22,4 +22,16 @@ QString findFor(const QString &folder, const QString &target);
 // that name). Returns the launcher's path, or an empty text on failure.
 QString ensure(const QString &folder, const QString &title, const QString &target, const QString &workingDirectory);
 
+// The launcher file a title gets in the folder.
+QString pathFor(const QString &folder, const QString &title);
+
+// Sets the Name= of a launcher's entry; true on success.
+bool renameEntry(const QString &launcherPath, const QString &name);
+
+// The desktop's launcher follows a new title: the program's existing launcher
+// is renamed to "title.desktop" (never a second one beside it); with none, one
+// is created. A file of the new name that is not the program's is left alone
+// and the old launcher kept. Returns the launcher's path, or an empty text.
+QString follow(const QString &folder, const QString &title, const QString &target, const QString &workingDirectory);
+
 } // namespace DesktopLauncher

@@ -26,4 +26,6 @@ struct PageContext {
     HintLine *hint = nullptr;
     QString desktopFolder;
     QString documentsFolder;
+    // The program's file name in the run directory, which desktop launchers start.
+    QString programFileName;
 };

@@ -108,6 +108,11 @@ void FormPage::setInputFontSize(int points)
     m_reportBoxes->applyFontSize(points);
 }
 
+bool FormPage::chooseInputFontSize(int points)
+{
+    return m_reportBoxes->chooseFontSize(points);
+}
+
 bool FormPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_departmentPopup) {

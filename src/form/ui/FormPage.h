@@ -25,6 +25,8 @@ public:
     void applyStartupSettings(const StartupSettings &settings);
     // Points of the findings, impression and remarks boxes.
     void setInputFontSize(int points);
+    // The text boxes' menu routine: the size kept, stored and shown everywhere.
+    bool chooseInputFontSize(int points);
 
     // The department text, spaces removed, when its list last dropped down.
     const QString &departmentBeforeDropDown() const { return m_departmentBeforeDropDown; }

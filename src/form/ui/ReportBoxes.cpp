@@ -91,13 +91,15 @@ bool ReportBoxes::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void ReportBoxes::chooseFontSize(int points)
+bool ReportBoxes::chooseFontSize(int points)
 {
     m_context.values->InputFontSize = points;
     applyFontSize(points);
     if (const int entry = StartupSettings::fontSizeEntry(points); entry >= 0)
         findControl<QComboBox>(m_context.window, u"字体大小组合框"_s)->setCurrentIndex(entry);
-    if (!m_context.settings->write(SettingKeys::InputFontSize, QString::number(points)))
-        m_context.messages->notify(m_context.window, u"提示"_s, m_context.settings->writeFailureText(),
-                                   MessageBoxes::Icon::Warning);
+    if (m_context.settings->write(SettingKeys::InputFontSize, QString::number(points)))
+        return true;
+    m_context.messages->notify(m_context.window, u"提示"_s, m_context.settings->writeFailureText(),
+                               MessageBoxes::Icon::Warning);
+    return false;
 }

@@ -18,14 +18,15 @@ public:
 
     // Points of the findings, impression and remarks boxes.
     void applyFontSize(int points);
+    // A size chosen from the menu or the settings page: kept, stored and shown
+    // in the settings page's list. False when the store refused (the user has
+    // been told).
+    bool chooseFontSize(int points);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // A size chosen from the menu: kept, stored and shown in the settings page's list.
-    void chooseFontSize(int points);
-
     PageContext m_context;
     QList<QLabel *> m_captions;
     QList<QPlainTextEdit *> m_boxes; // in the order of m_captions

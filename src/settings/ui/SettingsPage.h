@@ -1,20 +1,50 @@
 #pragma once
 
+#include "PageContext.h"
+
 #include <QObject>
 
-class QWidget;
+#include <functional>
+
+class QComboBox;
+class QString;
 struct StartupSettings;
 
 // The settings page: the doctors' and departments' lists, the software and
-// report titles, the font size and the paper.
+// report titles, the font size and the paper. Every change is stored at once
+// and shown at once wherever the diagnosis and records pages offer it.
 class SettingsPage final : public QObject {
     Q_OBJECT
 public:
-    explicit SettingsPage(QWidget *window, QObject *parent = nullptr);
+    // Sets the input font size and stores it; false when the store refused
+    // (the routine has told the user). The text boxes' menu uses the same one.
+    using FontSizeRoutine = std::function<bool(int points)>;
+
+    SettingsPage(const PageContext &context, FontSizeRoutine chooseFontSize, QObject *parent = nullptr);
 
     // Every box shows what the settings file holds now.
     void applyStartupSettings(const StartupSettings &settings);
 
 private:
-    QWidget *m_window;
+    QComboBox *combo(const QString &name) const;
+    void notify(const QString &text);
+    void succeed(const QString &text);
+    void refuseWrite();
+
+    void onExaminingDoctorButton();
+    void onDepartmentButton();
+    void onDoctorDepartmentPicked();
+    void onReferringDoctorButton();
+    void onSoftwareTitleButton();
+    void onFontSizeButton();
+    void onReportTitleButton();
+    void onPaperButton();
+    void onPageChanged(int index);
+
+    void addDepartment(const QString &name);
+    void deleteDepartment(const QString &name);
+    void setPaper(bool a4);
+
+    PageContext m_context;
+    FontSizeRoutine m_chooseFontSize;
 };
