@@ -79,6 +79,7 @@ private slots:
     void deletedDepartmentLeavesAllFourLists();
     void referringDoctors_data();
     void referringDoctors();
+    void typedDepartmentKeepsItsStoredDoctors();
     void softwareTitle_data();
     void softwareTitle();
     void renamingRenamesTheLauncher();
@@ -271,6 +272,33 @@ void SettingsPageTest::referringDoctors()
         QCOMPARE(shown.icon, shown.title == u"操作成功"_s ? Icon::Information : Icon::None);
     QCOMPARE(store.ReadValue(Departments, u"内科"_s), stored);
     QCOMPARE(entries(window, u"送检医师设置组合框"_s), listed);
+}
+
+void SettingsPageTest::typedDepartmentKeepsItsStoredDoctors()
+{
+    // 外科 reached the file after start-up, so no list offers it; typing it
+    // and adding a doctor must not drop the doctors it already has. The
+    // diagnosis page shows 外科, so its doctor list gains the new name too.
+    WindowFixture f;
+    MainWindow &window = openSettings(f);
+    SettingsStore(f.runDir.path()).WriteValue(Departments, u"外科"_s, u"张§"_s);
+    setText(window, u"送检科室组合框"_s, u"外科"_s);
+    setText(window, u"送检医师所在科组合框"_s, u"外科"_s);
+    choose(window, u"送检医师操作组合框"_s, u"增加"_s);
+    setText(window, u"送检医师设置组合框"_s, u"李"_s);
+    click(window, u"送检医师操作按钮"_s);
+
+    QCOMPARE(lastShown(f).text, u"此名单已添加到当前科室中。"_s);
+    QCOMPARE(window.settings().ReadValue(Departments, u"外科"_s), u"张§李§"_s);
+    QVERIFY(entries(window, u"送检医师组合框"_s).contains(u"李"_s));
+    QVERIFY(!window.values().DepartmentList.contains(u"外科"_s));
+
+    // Listing it afterwards keeps its doctors as well.
+    choose(window, u"送检科室操作组合框"_s, u"增加"_s);
+    setText(window, u"送检科室设置组合框"_s, u"外科"_s);
+    click(window, u"送检科室操作按钮"_s);
+    QCOMPARE(lastShown(f).text, u"此科室已加入送检科室列表中。"_s);
+    QCOMPARE(window.settings().ReadValue(Departments, u"外科"_s), u"张§李§"_s);
 }
 
 void SettingsPageTest::softwareTitle_data()
