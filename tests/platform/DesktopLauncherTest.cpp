@@ -15,6 +15,7 @@ private slots:
     void readTarget();
     void createdLauncherIsExecutableAndReadsBack();
     void ensureDoesNotDuplicate();
+    void followRenamesTheProgramsLauncher();
 };
 
 void DesktopLauncherTest::readTarget_data()
@@ -68,6 +69,35 @@ void DesktopLauncherTest::ensureDoesNotDuplicate()
     // A title with a slash stays a file inside the desktop folder.
     QVERIFY(DesktopLauncher::ensure(desktop.path(), u"a/../b"_s, u"/other"_s, u"/"_s).startsWith(desktop.path()));
     QCOMPARE(DesktopLauncher::ensure(desktop.filePath(u"missing"_s), u"t"_s, target, u"/run"_s), QString());
+}
+
+void DesktopLauncherTest::followRenamesTheProgramsLauncher()
+{
+    QTemporaryDir desktop;
+    const QDir folder(desktop.path());
+    const QString target = u"/run/chengying"_s;
+    // No launcher yet: one is made under the title.
+    const QString made = DesktopLauncher::follow(desktop.path(), u"甲"_s, target, u"/run"_s);
+    QCOMPARE(made, folder.filePath(u"甲.desktop"_s));
+
+    // A line the user added survives the rename; the executable bit too.
+    TestSupport::writeFile(made, TestSupport::readFile(made) + "Icon=/run/icon.png\n");
+    QFile::setPermissions(made, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString renamed = DesktopLauncher::follow(desktop.path(), u"乙"_s, target, u"/run"_s);
+    QCOMPARE(renamed, folder.filePath(u"乙.desktop"_s));
+    QCOMPARE(folder.entryList(QDir::Files), QStringList{u"乙.desktop"_s});
+    const QByteArray text = TestSupport::readFile(renamed);
+    QVERIFY(text.contains(u"Name=乙\n"_s.toUtf8()));
+    QVERIFY(text.contains("Icon=/run/icon.png"));
+    QVERIFY(QFileInfo(renamed).isExecutable());
+    QCOMPARE(DesktopLauncher::readTarget(renamed), target);
+
+    // A file of the new name that starts something else is not ours to replace.
+    const QByteArray foreign = "[Desktop Entry]\nName=丙\nExec=/usr/bin/other\n";
+    TestSupport::writeFile(folder.filePath(u"丙.desktop"_s), foreign);
+    QCOMPARE(DesktopLauncher::follow(desktop.path(), u"丙"_s, target, u"/run"_s), renamed);
+    QCOMPARE(TestSupport::readFile(folder.filePath(u"丙.desktop"_s)), foreign);
+    QCOMPARE(DesktopLauncher::readTarget(renamed), target);
 }
 
 QTEST_APPLESS_MAIN(DesktopLauncherTest)
