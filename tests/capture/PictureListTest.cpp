@@ -122,6 +122,7 @@ private slots:
     void filesDroppedFromOutsideArePlaced()
     {
         CaptureFixture f{QString()};
+        f.logIn(); // drops reach only an enabled page
         auto *board = f.named<Canvas>(u"诊断画板"_s);
         QImage red(64, 48, QImage::Format_RGB32);
         red.fill(Qt::red);
@@ -141,6 +142,10 @@ private slots:
             for (const QString &path : paths)
                 urls.append(QUrl::fromLocalFile(path));
             data.setUrls(urls);
+            // A drop goes to the widget that accepted the drag's entry.
+            QDragEnterEvent enter(QPoint(x, 90), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(board, &enter);
+            QVERIFY(enter.isAccepted());
             QDropEvent event(QPointF(x, 90), Qt::CopyAction, &data, Qt::LeftButton, {});
             QCoreApplication::sendEvent(board, &event);
         };
