@@ -108,7 +108,9 @@ private slots:
         QCOMPARE(f.controller->SelectedImageIndex(), 0);
         QVERIFY(f.controller->dragArmed());
         QTest::mouseMove(list(f)->viewport(), item + QPoint(5, 0));
-        f.controller->DropDragAt(f.window->geometry().topLeft() + release);
+        // The list holds the mouse while dragging: the release comes to it wherever it is.
+        auto *viewport = list(f)->viewport();
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, viewport->mapFromGlobal(f.window->mapToGlobal(release)));
         QVERIFY(!f.controller->dragArmed());
         QCOMPARE(!f.controller->reportPicture().LaterPicture().isEmpty(), placed);
         QCOMPARE(f.named<Canvas>(u"诊断画板"_s)->image().isNull(), !placed);
