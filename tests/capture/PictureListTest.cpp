@@ -280,6 +280,12 @@ private slots:
         viewer->findChild<QToolButton *>(u"图形按钮1"_s)->click();
         QVERIFY(!viewer->isOpen());
         QVERIFY(viewer->path().isEmpty());
+
+        // A listed file that was deleted meanwhile opens nothing.
+        QFile::remove(f.controller->CapturedImagePaths().at(0));
+        listAction(f, u"查看图片"_s)->trigger();
+        QVERIFY(!viewer->isOpen());
+        QVERIFY(viewer->isHidden());
     }
 };
 

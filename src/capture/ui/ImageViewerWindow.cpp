@@ -42,12 +42,13 @@ ImageViewerWindow::ImageViewerWindow(QWidget *parent) : QWidget(parent, Qt::Wind
 void ImageViewerWindow::showPicture(const QString &path)
 {
     QImageReader reader(path);
-    // The reader refuses sizes beyond Qt's allocation limit; nothing is shown then.
+    // The reader refuses sizes beyond Qt's allocation limit.
     QImage picture;
+    // A file that is gone or no picture leaves the viewer as it is.
     if (!reader.read(&picture))
-        picture = QImage();
-    const int pw = picture.isNull() ? 0 : picture.width();
-    const int ph = picture.isNull() ? 0 : picture.height();
+        return;
+    const int pw = picture.width();
+    const int ph = picture.height();
     m_path = path;
     if (!m_open) {
         move(0, 0);
@@ -68,4 +69,11 @@ void ImageViewerWindow::closeViewer()
     m_open = false;
     findChild<QLabel *>(u"查看图片框"_s)->clear();
     hide();
+}
+
+void ImageViewerWindow::closeEvent(QCloseEvent *event)
+{
+    m_path.clear();
+    m_open = false;
+    QWidget::closeEvent(event);
 }

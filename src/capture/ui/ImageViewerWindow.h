@@ -15,6 +15,10 @@ public:
     const QString &path() const { return m_path; }
     bool isOpen() const { return m_open; }
 
+protected:
+    // Closed by the window manager: the next view opens it at the corner again.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void closeViewer();
 
