@@ -39,6 +39,7 @@ public:
         MainWindowServices services;
         services.messages = messages;
         services.clock = clock;
+        services.files = files;
         services.desktopFolder = desktop.path();
         window = std::make_unique<MainWindow>(run.path(), services);
         controller = window->findChild<CaptureController *>(QStringLiteral("CaptureController"));
@@ -75,6 +76,8 @@ public:
     QTemporaryDir desktop;
     std::shared_ptr<RecordingMessageBoxes> messages = std::make_shared<RecordingMessageBoxes>();
     std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>();
+    // Null: the real dialogs; set before open() to answer them.
+    std::shared_ptr<FileDialogs> files;
     std::unique_ptr<MainWindow> window;
     CaptureController *controller = nullptr;
 };

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -128,6 +129,41 @@ private slots:
         file(w);
         QCOMPARE(tree->tree().size(), 4);
         QCOMPARE(engine.RecordCount(), 4);
+    }
+
+    void filesTheComposedReportPicture()
+    {
+        MainWindow &w = openLoggedIn();
+        fillForm(w);
+        QTemporaryDir dir;
+        QImage red(640, 480, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QImage blue(640, 480, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        QVERIFY(red.save(dir.filePath(u"a.png"_s)) && blue.save(dir.filePath(u"b.png"_s)));
+        auto *capture = w.findChild<CaptureController *>(u"CaptureController"_s);
+        const int right = w.geometry().left() + 900;
+        QVERIFY(capture->PlacePicture(TestSupport::readFile(dir.filePath(u"a.png"_s)), right));
+        QVERIFY(capture->PlacePicture(TestSupport::readFile(dir.filePath(u"b.png"_s)), right));
+        const QSize device = named<Canvas>(&w, u"模拟诊断画板"_s)->size();
+        file(w);
+
+        RecordEngine &engine = w.database().engine();
+        engine.GoLast();
+        const QImage stored = QImage::fromData(engine.Read(F::图象).toByteArray(), "JPEG");
+        QCOMPARE(stored.size(), device);
+        // Earlier on the left, later on the right.
+        const QColor left = stored.pixelColor(device.width() / 4, device.height() / 2);
+        const QColor rightHalf = stored.pixelColor(device.width() * 3 / 4, device.height() / 2);
+        QVERIFY(left.red() > 200 && left.blue() < 60);
+        QVERIFY(rightHalf.blue() > 200 && rightHalf.red() < 60);
+
+        // 新建 empties the report picture: the next record files none.
+        named<QPushButton>(&w, u"新建按钮"_s)->click();
+        fillForm(w);
+        file(w);
+        engine.GoLast();
+        QVERIFY(engine.Read(F::图象).toByteArray().isEmpty());
     }
 
     void learnsDepartmentsAndDoctors_data()
@@ -297,7 +333,7 @@ private slots:
         QCOMPARE(named<QComboBox>(&w, u"检查医师组合框"_s)->currentText(), u"赵医生"_s);
         QCOMPARE(named<QDateEdit>(&w, u"检查日期框"_s)->date(), QDate(2008, 3, 15));
         // Without video the right button takes no picture and keeps the old one.
-        QCOMPARE(board->image().pixel(5, 5) == QColor(Qt::blue).rgb(), withGrab);
+        QCOMPARE(!board->image().isNull() && board->image().pixel(5, 5) == QColor(Qt::blue).rgb(), withGrab);
 
         // The right button on 记录备案 alone puts its caption back.
         file(w);

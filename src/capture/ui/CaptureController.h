@@ -2,6 +2,7 @@
 
 #include "CaptureRegion.h"
 #include "PageContext.h"
+#include "ReportPicture.h"
 #include "VideoDevice.h"
 #include "VideoSource.h"
 
@@ -72,6 +73,28 @@ public:
     void showVideoFormatDialog();
     void showVideoSourceDialog();
 
+    // The captured-image list and the report picture.
+    int SelectedImageIndex() const { return m_selectedIndex; }
+    const ReportPicture &reportPicture() const { return m_report; }
+    // x: the mouse's horizontal screen position; right of the window's left
+    // edge + 733 a second picture goes right. False when it was no picture.
+    bool PlacePicture(const QByteArray &picture, int screenX);
+    // x counted in `诊断画板`.
+    void RemovePictureAt(int x);
+    void SetSinglePicture(const QByteArray &picture);
+    void ClearPictures();
+    // A new examination started by a grab keeps the board until the grab replaces it.
+    void ForgetEarlierPicture() { m_report.ForgetEarlierPicture(); }
+    // Shows the current item in the picture viewer.
+    void ViewCurrentPicture();
+    // The current item; the file too when deleteFile.
+    void RemoveCurrentItem(bool deleteFile);
+    // Every item; their files too when deleteFiles.
+    void EmptyList(bool deleteFiles);
+    // The drag from the list ends with the left button released at this screen position.
+    void DropDragAt(const QPoint &screenPos);
+    bool dragArmed() const { return m_dragArmed; }
+
 signals:
     // A grab added its list item; the file is still being written.
     void pictureGrabbed(const QString &path);
@@ -92,6 +115,11 @@ private:
     void onFrame();
     void onHotkey(int id);
     template <typename T> T *control(const QString &name) const;
+    void setUpPictures();
+    void updateReportSizes();
+    void showReportPicture();
+    void rebuildList();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     PageContext m_context;
     VideoSource m_source;
@@ -114,4 +142,9 @@ private:
     QStringList m_capturedPaths;
     QList<QImage> m_thumbnails;
     quint64 m_framesShown = 0;
+    int m_selectedIndex = -1;
+    ReportPicture m_report;
+    bool m_dragArmed = false;
+    bool m_dragging = false;
+    QString m_dragPath;
 };

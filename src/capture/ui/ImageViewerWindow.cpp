@@ -2,6 +2,7 @@
 
 #include "Canvas.h"
 
+#include <QImageReader>
 #include <QLabel>
 #include <QStyle>
 #include <QToolButton>
@@ -24,7 +25,7 @@ ImageViewerWindow::ImageViewerWindow(QWidget *parent) : QWidget(parent, Qt::Wind
     close->setGeometry(614, 5, 22, 22);
     close->setAutoRaise(true);
     close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    connect(close, &QToolButton::clicked, this, &QWidget::close);
+    connect(close, &QToolButton::clicked, this, &ImageViewerWindow::closeViewer);
 
     auto *picture = new QLabel(this);
     picture->setObjectName(u"查看图片框"_s);
@@ -36,4 +37,43 @@ ImageViewerWindow::ImageViewerWindow(QWidget *parent) : QWidget(parent, Qt::Wind
     measure->setObjectName(u"查看画板"_s);
     measure->setGeometry(360, 8, 16, 16);
     measure->hide();
+}
+
+void ImageViewerWindow::showPicture(const QString &path)
+{
+    QImageReader reader(path);
+    // The reader refuses sizes beyond Qt's allocation limit.
+    QImage picture;
+    // A file that is gone or no picture leaves the viewer as it is.
+    if (!reader.read(&picture))
+        return;
+    const int pw = picture.width();
+    const int ph = picture.height();
+    m_path = path;
+    if (!m_open) {
+        move(0, 0);
+        m_open = true;
+    }
+    auto *box = findChild<QLabel *>(u"查看图片框"_s);
+    box->setGeometry(0, 31, pw, ph);
+    box->setPixmap(QPixmap::fromImage(picture));
+    resize(pw, ph + 31);
+    findChild<QWidget *>(u"图形按钮1"_s)->move(pw - 26, 5);
+    show();
+    raise();
+}
+
+void ImageViewerWindow::closeViewer()
+{
+    m_path.clear();
+    m_open = false;
+    findChild<QLabel *>(u"查看图片框"_s)->clear();
+    hide();
+}
+
+void ImageViewerWindow::closeEvent(QCloseEvent *event)
+{
+    m_path.clear();
+    m_open = false;
+    QWidget::closeEvent(event);
 }

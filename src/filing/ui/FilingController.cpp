@@ -186,11 +186,7 @@ void FilingController::clearForm()
 
 void FilingController::StartNewExamination()
 {
-    // Until the report picture keeps its slots, clearing it is clearing both boards.
-    for (const auto &name : {u"诊断画板"_s, u"模拟诊断画板"_s}) {
-        auto *board = control<Canvas>(name);
-        board->setCanvasSize(board->width(), board->height());
-    }
+    m_capture->ClearPictures();
     clearForm();
     control<QLineEdit>(u"姓名编辑框"_s)->setFocus();
 }
@@ -198,8 +194,16 @@ void FilingController::StartNewExamination()
 void FilingController::StartNewExaminationWithGrab()
 {
     clearForm();
+    m_capture->ForgetEarlierPicture();
     if (m_capture->VideoRunning()) {
-        m_capture->GrabImage();
+        const QImage picture = m_capture->GrabImage();
+        // The grab becomes the new examination's only report picture; it is
+        // handed over as a file's content, like a picture dropped on the board.
+        QByteArray content;
+        QBuffer buffer(&content);
+        buffer.open(QIODevice::WriteOnly);
+        if (!picture.isNull() && picture.save(&buffer, "BMP"))
+            m_capture->SetSinglePicture(content);
         m_s.hint->show(u"如果对所采集的图像位置不满意，可点击<采集区域>按钮重新设置。"_s);
     }
     control<QLineEdit>(u"姓名编辑框"_s)->setFocus();

@@ -1,0 +1,293 @@
+#include "Canvas.h"
+#include "CaptureController.h"
+#include "CaptureFixture.h"
+#include "FileDialogs.h"
+#include "ImageViewerWindow.h"
+#include "PictureFiles.h"
+#include "PictureFit.h"
+#include "PictureWriter.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kSnow = u"videotestsrc pattern=snow is-live=true ! video/x-raw,width=640,height=480"_s;
+
+// Answers the open-file dialog with one program and remembers what it was asked.
+class ChosenProgram : public FileDialogs {
+public:
+    QString openFile(QWidget *, const QString &title, const QString &, const QString &) override
+    {
+        asked = title;
+        return program;
+    }
+    QString program;
+    QString asked;
+};
+
+} // namespace
+
+// The captured-image list, dragging from it onto the report picture and the viewer.
+class PictureListTest : public QObject {
+    Q_OBJECT
+
+private:
+    // Grabs n pictures, each from a newer frame and a second later, all on disk.
+    static void grab(CaptureFixture &f, int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            const quint64 shown = f.controller->framesShown();
+            QTRY_VERIFY_WITH_TIMEOUT(f.controller->framesShown() > shown, 10000);
+            f.clock->time = f.clock->time.addSecs(1);
+            QVERIFY(!f.controller->GrabImage().isNull());
+        }
+        f.controller->pictureWriter().waitForDone();
+    }
+    static QListWidget *list(CaptureFixture &f) { return f.named<QListWidget>(u"截图超级列表框"_s); }
+    static QAction *listAction(CaptureFixture &f, const QString &text)
+    {
+        return f.named<QMenu>(u"图片列表右键"_s)->findChild<QAction *>(text);
+    }
+    static QPoint itemCentre(CaptureFixture &f, int row)
+    {
+        return list(f)->visualItemRect(list(f)->item(row)).center();
+    }
+
+private slots:
+    void pressingTheEmptyListArmsNothing()
+    {
+        CaptureFixture f(kSnow);
+        f.activate();
+        f.logIn();
+        QCOMPARE(f.controller->SelectedImageIndex(), -1);
+        QTest::mousePress(list(f)->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY(!f.controller->dragArmed());
+        QTest::mouseRelease(list(f)->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+
+        grab(f, 1);
+        f.named<QPushButton>(u"清空不删除按钮"_s)->click();
+        QCOMPARE(f.controller->SelectedImageIndex(), -1);
+        QTest::mousePress(list(f)->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY(!f.controller->dragArmed());
+        QTest::mouseRelease(list(f)->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    }
+
+    void dragPlacesOnlyOverTheBoard_data()
+    {
+        QTest::addColumn<QPoint>("release"); // in the main window
+        QTest::addColumn<bool>("placed");
+        QTest::newRow("over the board") << QPoint(600, 150) << true;
+        QTest::newRow("left edge of the board") << QPoint(497, 75) << true;
+        QTest::newRow("left of the board") << QPoint(496, 150) << false;
+        QTest::newRow("below the board") << QPoint(600, 276) << false;
+        QTest::newRow("over the list") << QPoint(100, 400) << false;
+    }
+    void dragPlacesOnlyOverTheBoard()
+    {
+        QFETCH(QPoint, release);
+        QFETCH(bool, placed);
+        CaptureFixture f(kSnow);
+        f.activate();
+        f.logIn();
+        grab(f, 1);
+        const QPoint item = itemCentre(f, 0);
+        QTest::mousePress(list(f)->viewport(), Qt::LeftButton, {}, item);
+        QCOMPARE(f.controller->SelectedImageIndex(), 0);
+        QVERIFY(f.controller->dragArmed());
+        QTest::mouseMove(list(f)->viewport(), item + QPoint(5, 0));
+        // The list holds the mouse while dragging: the release comes to it wherever it is.
+        auto *viewport = list(f)->viewport();
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, viewport->mapFromGlobal(f.window->mapToGlobal(release)));
+        QVERIFY(!f.controller->dragArmed());
+        QCOMPARE(!f.controller->reportPicture().LaterPicture().isEmpty(), placed);
+        QCOMPARE(f.named<Canvas>(u"诊断画板"_s)->image().isNull(), !placed);
+        if (placed) {
+            QFile file(f.controller->CapturedImagePaths().at(0));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(f.controller->reportPicture().LaterPicture(), file.readAll());
+        }
+    }
+
+    void filesDroppedFromOutsideArePlaced()
+    {
+        CaptureFixture f{QString()};
+        f.logIn(); // drops reach only an enabled page
+        auto *board = f.named<Canvas>(u"诊断画板"_s);
+        QImage red(64, 48, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QImage blue = red;
+        blue.fill(Qt::blue);
+        const QString a = QDir(f.desktop.path()).filePath(u"a 1.png"_s);
+        const QString b = QDir(f.desktop.path()).filePath(u"b.jpg"_s);
+        const QString text = QDir(f.desktop.path()).filePath(u"说明.txt"_s);
+        QVERIFY(red.save(a) && blue.save(b));
+        QFile note(text);
+        QVERIFY(note.open(QIODevice::WriteOnly) && note.write("不是图片") > 0);
+        note.close();
+
+        auto drop = [&](const QStringList &paths, int x) {
+            QMimeData data;
+            QList<QUrl> urls;
+            for (const QString &path : paths)
+                urls.append(QUrl::fromLocalFile(path));
+            data.setUrls(urls);
+            // A drop goes to the widget that accepted the drag's entry.
+            QDragEnterEvent enter(QPoint(x, 90), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(board, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent event(QPointF(x, 90), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(board, &event);
+        };
+        drop({a}, 10);
+        QCOMPARE(f.controller->reportPicture().LaterPicture(), TestSupport::readFile(a));
+        // The second on the right half of the board goes right.
+        drop({text, b}, 400);
+        QCOMPARE(f.controller->reportPicture().EarlierPicture(), TestSupport::readFile(a));
+        QCOMPARE(f.controller->reportPicture().PictureLayout(), ReportPicture::Layout::EarlierLeft);
+        const QImage shown = f.named<Canvas>(u"模拟诊断画板"_s)->image();
+        QVERIFY(shown.pixelColor(shown.width() / 4, shown.height() / 2).red() > 200);
+        QVERIFY(shown.pixelColor(shown.width() * 3 / 4, shown.height() / 2).blue() > 200);
+        QVERIFY(f.messages->shown.isEmpty());
+
+        // Double-clicking the left one leaves the right one single and centred.
+        QTest::mouseDClick(board, Qt::LeftButton, {}, QPoint(50, 90));
+        QCOMPARE(f.controller->reportPicture().PictureLayout(), ReportPicture::Layout::Single);
+        QCOMPARE(f.controller->reportPicture().LaterPicture(), TestSupport::readFile(b));
+        const QImage single = f.named<Canvas>(u"模拟诊断画板"_s)->image();
+        QVERIFY(single.pixelColor(single.width() / 2, single.height() / 2).blue() > 200);
+        QCOMPARE(single.pixelColor(2, single.height() / 2), QColor(Qt::white));
+    }
+
+    void removingTheSecondOfThreeKeepsThumbnailsMatched()
+    {
+        CaptureFixture f(kSnow);
+        f.activate();
+        f.logIn();
+        grab(f, 3);
+        const QStringList paths = f.controller->CapturedImagePaths();
+        const QList<QImage> thumbs = f.controller->ThumbnailImageList();
+        QVERIFY(thumbs.at(0) != thumbs.at(2)); // the snow differs from frame to frame
+        list(f)->setCurrentRow(1);
+        QCOMPARE(f.controller->SelectedImageIndex(), 1);
+        QCOMPARE(f.named<QLabel>(u"提示透明标签"_s)->text(),
+                 u"图片列表中的图片可以直接拖放到诊断图片框中。双击图片列表框中某图片，可展开浏览该图片。"_s);
+        listAction(f, u"删此项不删文件"_s)->trigger();
+
+        QCOMPARE(f.controller->CapturedImagePaths(), (QStringList{paths.at(0), paths.at(2)}));
+        QCOMPARE(f.controller->ThumbnailImageList(), (QList<QImage>{thumbs.at(0), thumbs.at(2)}));
+        QCOMPARE(list(f)->count(), 2);
+        QCOMPARE(list(f)->item(1)->text(), PictureFiles::listItemText(paths.at(2)));
+        QCOMPARE(f.controller->SelectedImageIndex(), -1);
+        QVERIFY(QFile::exists(paths.at(1)));
+
+        list(f)->setCurrentRow(0);
+        listAction(f, u"删此项且删文件"_s)->trigger();
+        QVERIFY(!QFile::exists(paths.at(0)));
+        QCOMPARE(f.controller->CapturedImagePaths(), QStringList{paths.at(2)});
+        QCOMPARE(f.controller->ThumbnailImageList(), QList<QImage>{thumbs.at(2)});
+    }
+
+    void emptyingAndDeletingRemovesExactlyTheListedFiles()
+    {
+        CaptureFixture f(kSnow);
+        f.activate();
+        f.logIn();
+        grab(f, 2);
+        const QString folder = PictureFiles::imageFolder(f.desktop.path());
+        const QString unlisted = QDir(folder).filePath(u"2009-1-1 8-0-0.bmp"_s);
+        QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(unlisted, "BMP"));
+        const QStringList paths = f.controller->CapturedImagePaths();
+        f.named<QPushButton>(u"清空且删除按钮"_s)->click();
+        QCOMPARE(list(f)->count(), 0);
+        QVERIFY(f.controller->CapturedImagePaths().isEmpty());
+        QVERIFY(f.controller->ThumbnailImageList().isEmpty());
+        QCOMPARE(f.controller->SelectedImageIndex(), -1);
+        for (const QString &path : paths)
+            QVERIFY(!QFile::exists(path));
+        QVERIFY(QFile::exists(unlisted));
+        QVERIFY(QFile::exists(QDir(folder).filePath(u"说明.txt"_s)));
+    }
+
+    void openWithPassesThePathAsOneArgument()
+    {
+        CaptureFixture f(kSnow);
+        auto chosen = std::make_shared<ChosenProgram>();
+        f.files = chosen;
+        f.open();
+        f.activate();
+        f.logIn();
+        grab(f, 1);
+        // The program writes its argument count and first argument; a shell
+        // would split the path at its space and run the part after ';'.
+        QTemporaryDir scratch;
+        const QString out = scratch.filePath(u"args.txt"_s);
+        const QString program = scratch.filePath(u"show-args"_s);
+        QFile script(program);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + out.toUtf8() + ".tmp' && mv '" + out.toUtf8() +
+                      ".tmp' '" + out.toUtf8() + "'\n"));
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        chosen->program = program;
+
+        list(f)->setCurrentRow(0);
+        listAction(f, u"打开方式"_s)->trigger();
+        QCOMPARE(chosen->asked, u"选择程序"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 10000);
+        const QString path = f.controller->CapturedImagePaths().at(0);
+        QCOMPARE(QString::fromUtf8(TestSupport::readFile(out)), u"1\n"_s + path + u"\n"_s);
+
+        // Cancelling starts nothing.
+        QFile::remove(out);
+        chosen->program.clear();
+        listAction(f, u"打开方式"_s)->trigger();
+        QVERIFY(!QFile::exists(out));
+    }
+
+    void viewerIsSizedToThePictureAndReused()
+    {
+        CaptureFixture f(u"videotestsrc pattern=smpte is-live=true ! video/x-raw,width=640,height=480"_s);
+        f.activate();
+        f.logIn();
+        grab(f, 1);
+        list(f)->setCurrentRow(0);
+        listAction(f, u"查看图片"_s)->trigger();
+        ImageViewerWindow *viewer = f.window->imageViewer();
+        QVERIFY(viewer->isOpen());
+        QCOMPARE(viewer->size(), QSize(640, 511));
+        QCOMPARE(viewer->pos(), QPoint(0, 0));
+        QCOMPARE(viewer->findChild<QToolButton *>(u"图形按钮1"_s)->x(), 614);
+        QCOMPARE(viewer->findChild<QLabel *>(u"查看图片框"_s)->geometry(), QRect(0, 31, 640, 480));
+
+        // A second view uses the same window where the doctor moved it.
+        viewer->move(30, 40);
+        listAction(f, u"查看图片"_s)->trigger();
+        QCOMPARE(f.window->imageViewer(), viewer);
+        QCOMPARE(viewer->pos(), QPoint(30, 40));
+        viewer->findChild<QToolButton *>(u"图形按钮1"_s)->click();
+        QVERIFY(!viewer->isOpen());
+        QVERIFY(viewer->path().isEmpty());
+
+        // A listed file that was deleted meanwhile opens nothing.
+        QFile::remove(f.controller->CapturedImagePaths().at(0));
+        listAction(f, u"查看图片"_s)->trigger();
+        QVERIFY(!viewer->isOpen());
+        QVERIFY(viewer->isHidden());
+    }
+};
+
+QTEST_MAIN(PictureListTest)
+#include "PictureListTest.moc"
