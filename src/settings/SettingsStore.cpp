@@ -163,3 +163,15 @@ QStringList SettingsStore::departments() const
 {
     return ListKeys(QString::fromUtf16(SettingKeys::DepartmentsSection));
 }
+
+QStringList SettingsStore::referringDoctors(const QString &department) const
+{
+    return ReadList(QString::fromUtf16(SettingKeys::DepartmentsSection), department);
+}
+
+bool SettingsStore::ensureDepartmentKey(const QString &department) const
+{
+    if (departments().contains(department))
+        return true;
+    return WriteValue(QString::fromUtf16(SettingKeys::DepartmentsSection), department, QString());
+}

@@ -59,6 +59,12 @@ public:
 
     // The referring departments: the key names of section "sjks", in file order.
     QStringList departments() const;
+    // The referring doctors stored for a department, as the file holds them now
+    // (empty names included: they keep their places).
+    QStringList referringDoctors(const QString &department) const;
+    // Gives a newly listed department its key; a department stored but not
+    // listed (written since start-up) keeps the doctors it has.
+    bool ensureDepartmentKey(const QString &department) const;
 
 private:
     IniProfile m_profile;

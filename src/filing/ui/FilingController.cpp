@@ -2,6 +2,7 @@
 
 #include "Button.h"
 #include "Canvas.h"
+#include "ChoiceLists.h"
 #include "CaptureController.h"
 #include "Filing.h"
 #include "HintLine.h"
@@ -32,18 +33,6 @@ constexpr int JpegQuality = 75;
 
 const QStringList EmptiedEdits = {u"姓名编辑框"_s, u"性别编辑框"_s, u"年龄编辑框"_s, u"地址编辑框"_s};
 const QStringList EmptiedTexts = {u"超声所见编辑框"_s, u"超声提示编辑框"_s, u"备注编辑框"_s};
-
-void addChoice(QComboBox *box, const QString &name)
-{
-    // Adding an item to an empty editable box would make it current.
-    const QString text = box->currentText();
-    const int current = box->currentIndex();
-    box->addItem(name);
-    if (box->isEditable() && current < 0) {
-        box->setCurrentIndex(-1);
-        box->setEditText(text);
-    }
-}
 
 } // namespace
 
@@ -140,8 +129,7 @@ void FilingController::learnDepartment(const QString &department, const QString 
     QStringList &departments = m_s.values->DepartmentList;
     // A department may have a key (with doctors) without being listed, when
     // the list was read before someone added it: its stored doctors count.
-    const QStringList stored = settings.ReadList(section, department);
-    const bool hasKey = settings.departments().contains(department);
+    const QStringList stored = settings.referringDoctors(department);
     const bool knownDoctor = doctor.isEmpty() || stored.contains(doctor);
 
     if (!departments.contains(department)) {
@@ -149,8 +137,8 @@ void FilingController::learnDepartment(const QString &department, const QString 
         for (const auto &name :
              {u"送检科室组合框"_s, u"送检科室设置组合框"_s, u"送检医师所在科组合框"_s, u"导出科组合框"_s})
             addChoice(control<QComboBox>(name), department);
-        if (!hasKey && doctor.isEmpty())
-            settings.WriteValue(section, department, QString());
+        if (doctor.isEmpty())
+            settings.ensureDepartmentKey(department);
     }
     if (knownDoctor)
         return;

@@ -188,8 +188,7 @@ void FormPage::fillReferringDoctors(const QString &department)
 {
     QStringList doctors;
     if (!department.isEmpty()) {
-        const QStringList stored =
-            m_context.settings->ReadList(QString::fromUtf16(SettingKeys::DepartmentsSection), department);
+        const QStringList stored = m_context.settings->referringDoctors(department);
         for (const QString &doctor : stored)
             if (!doctor.isEmpty())
                 doctors.append(doctor);

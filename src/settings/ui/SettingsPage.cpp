@@ -29,19 +29,6 @@ constexpr int SettingsPageIndex = 3;
 const char16_t *const departmentBoxes[] = {u"送检科室组合框", u"送检科室设置组合框", u"送检医师所在科组合框",
                                            u"导出科组合框"};
 
-// Removes the last entry showing the name. Entries are found by their text,
-// not by the name's position in a stored list: empty names the lists skipped
-// would otherwise point at a neighbour.
-void removeChoice(QComboBox *box, const QString &name)
-{
-    for (int i = box->count() - 1; i >= 0; --i) {
-        if (box->itemText(i) == name) {
-            box->removeItem(i);
-            return;
-        }
-    }
-}
-
 } // namespace
 
 SettingsPage::SettingsPage(const PageContext &context, FontSizeRoutine chooseFontSize, QObject *parent)
@@ -116,7 +103,7 @@ void SettingsPage::onExaminingDoctorButton()
             m_context.settings->AppendToList(SettingKeys::ExaminingDoctors, values.ExaminingDoctorText, name);
         values.ExaminingDoctorList.append(name);
         for (QComboBox *box : boxes)
-            box->addItem(name);
+            addChoice(box, name);
         succeed(u"此名单已加入检查医师列表中。"_s);
     } else if (combo(u"名单增删组合框"_s)->currentIndex() == 1) {
         const qsizetype at = values.ExaminingDoctorList.lastIndexOf(name);
@@ -154,11 +141,8 @@ void SettingsPage::addDepartment(const QString &name)
     }
     departments.append(name);
     for (const char16_t *box : departmentBoxes)
-        combo(QString::fromUtf16(box))->addItem(name);
-    const QString section = QString::fromUtf16(SettingKeys::DepartmentsSection);
-    // A department stored but not listed (written since start-up) keeps its doctors.
-    if (!m_context.settings->departments().contains(name))
-        m_context.settings->WriteValue(section, name, QString());
+        addChoice(combo(QString::fromUtf16(box)), name);
+    m_context.settings->ensureDepartmentKey(name);
     succeed(u"此科室已加入送检科室列表中。"_s);
 }
 
@@ -185,8 +169,7 @@ void SettingsPage::onDoctorDepartmentPicked()
     doctors->clear();
     doctors->setCurrentIndex(-1);
     doctors->setEditText(QString());
-    const QStringList names =
-        m_context.settings->ReadList(QString::fromUtf16(SettingKeys::DepartmentsSection), department);
+    const QStringList names = m_context.settings->referringDoctors(department);
     for (const QString &name : names) {
         if (!name.isEmpty())
             doctors->addItem(name);
@@ -216,9 +199,9 @@ void SettingsPage::onReferringDoctorButton()
     const bool shownOnForm = combo(u"送检科室组合框"_s)->currentText() == department;
     QComboBox *formDoctors = combo(u"送检医师组合框"_s);
     if (operation == u"增加"_s && !names.contains(doctor)) {
-        combo(u"送检医师设置组合框"_s)->addItem(doctor);
+        addChoice(combo(u"送检医师设置组合框"_s), doctor);
         if (shownOnForm)
-            formDoctors->addItem(doctor);
+            addChoice(formDoctors, doctor);
         settings.AppendToList(section, department, stored, doctor);
         succeed(u"此名单已添加到当前科室中。"_s);
     } else if (operation == u"删除"_s && names.contains(doctor)) {
