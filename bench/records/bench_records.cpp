@@ -2,6 +2,7 @@
 // lookups, aggregates and deleting a month with renumbering, each beside a
 // floor measured in the same run on the same file (the sqlite3 command line,
 // or SQL straight through SQLite's C API).
+#include "RecordDatabaseSession.h"
 #include "RecordDatabaseUpgrade.h"
 #include "RecordEngine.h"
 #include "RecordSchema.h"
@@ -18,6 +19,9 @@
 #include <QTextStream>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -113,47 +117,128 @@ QString ensureSample(const QString &dir, int examinations)
     return path;
 }
 
+// Drops the file's pages from the page cache, as after a reboot.
+void dropFromCache(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+void warmCache(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    while (!f.read(8 << 20).isEmpty()) {
+    }
+}
+
+// A copy of the sample with a covering index on the tree's columns in tree
+// order: what the sqlite3 shell reads for the floor. Kept beside the sample.
+QString floorCopy(const QString &path)
+{
+    const QString copy = path + u".floor"_s;
+    if (!QFileInfo::exists(copy)) {
+        out << "writing " << copy << " ..." << Qt::endl;
+        QFile::copy(path, copy);
+        rawExec(copy, "CREATE INDEX floor_tree ON records(rid, c3, c11, c4, c5)");
+    }
+    return copy;
+}
+
+double floorMs(const QString &copy, bool cold)
+{
+    if (cold)
+        dropFromCache(copy);
+    return timeMs([&] {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(u"sqlite3"_s,
+                {copy, u"SELECT c3, c11, c4, c5 FROM records INDEXED BY floor_tree ORDER BY rid"_s});
+        p.waitForFinished(-1);
+    });
+}
+
+struct LoginFigures {
+    double openMs = 0;
+    double treeMs = 0;
+    double totalMs = 0;
+    double rssMb = 0;
+    int nodes = 0;
+};
+
+// In a fresh process, as a user logs in: the child opens the database through
+// the session (the tree is read while the rows are checked) and prints its
+// figures.
+LoginFigures loginInFreshProcess(const QString &path, bool cold)
+{
+    if (cold)
+        dropFromCache(path);
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(QCoreApplication::applicationFilePath(), {u"--login"_s, path});
+    p.waitForFinished(-1);
+    LoginFigures f;
+    f.totalMs = double(t.nsecsElapsed()) / 1e6;
+    const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
+    if (parts.size() == 4) {
+        f.openMs = parts.at(0).toDouble();
+        f.treeMs = parts.at(1).toDouble();
+        f.rssMb = parts.at(2).toDouble();
+        f.nodes = parts.at(3).toInt();
+    }
+    return f;
+}
+
+int loginChild(const QString &path)
+{
+    const long before = residentKb();
+    RecordDatabaseSession session;
+    RecordTreeIndex tree;
+    const double o = timeMs([&] { session.open(path); });
+    const double t = timeMs([&] { tree = session.buildTree(); });
+    out << o << ' ' << t << ' ' << double(residentKb() - before) / 1024.0 << ' ' << tree.size() << Qt::endl;
+    return 0;
+}
+
 void benchLoad(const QString &path, int examinations)
 {
     out << Qt::endl
         << "== " << examinations << " examinations, " << QFileInfo(path).size() / (1024 * 1024) << " MB" << Qt::endl;
-    // Warm the file cache once for both sides.
-    {
-        QProcess warm;
-        warm.setStandardOutputFile(QProcess::nullDevice());
-        warm.start(u"sqlite3"_s, {path, u"SELECT count(*) FROM records"_s});
-        warm.waitForFinished(-1);
+    const QString copy = floorCopy(path);
+    const int runs = 7;
+    for (bool cold : {false, true}) {
+        if (!cold) {
+            warmCache(path);
+            warmCache(copy);
+        }
+        std::vector<double> floors, opens, trees, totals, inside, rss;
+        int nodes = 0;
+        for (int run = 0; run < runs; ++run) {
+            floors.push_back(floorMs(copy, cold));
+            const LoginFigures f = loginInFreshProcess(path, cold);
+            opens.push_back(f.openMs);
+            trees.push_back(f.treeMs);
+            inside.push_back(f.openMs + f.treeMs);
+            totals.push_back(f.totalMs);
+            rss.push_back(f.rssMb);
+            nodes = f.nodes;
+        }
+        const double floor = median(floors);
+        const QString cache = cold ? u" (cache dropped)"_s : u" (file cached)"_s;
+        out << "tree nodes: " << nodes << cache << Qt::endl;
+        row(u"open, rows checked meanwhile"_s + cache, median(opens), floor);
+        row(u"reading the tree"_s, median(trees), floor);
+        row(u"open + tree"_s, median(inside), floor);
+        row(u"open + tree, whole fresh process"_s, median(totals), floor);
+        out << qSetFieldWidth(44) << Qt::left << u"resident memory growth"_s << qSetFieldWidth(0)
+            << QString::asprintf("%10.1f MB   limit 150 MB", median(rss)) << Qt::endl;
     }
-
-    const double floor = medianMs(5, [&] {
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(u"sqlite3"_s, {path, u"SELECT c3, c11, c4, c5 FROM records"_s});
-        p.waitForFinished(-1);
-    });
-
-    const long rssBefore = residentKb();
-    long rssGrowth = 0;
-    std::vector<double> openMs, treeMs, bothMs;
-    int nodes = 0;
-    for (int run = 0; run < 5; ++run) {
-        RecordEngine engine;
-        RecordTreeIndex tree;
-        const double o = timeMs([&] { engine.Open(path, RecordSchema::DatabaseAlias); });
-        const double t = timeMs([&] { tree = BuildRecordTree(engine); });
-        nodes = tree.size();
-        if (run == 0)
-            rssGrowth = residentKb() - rssBefore;
-        openMs.push_back(o);
-        treeMs.push_back(t);
-        bothMs.push_back(o + t);
-    }
-    out << "tree nodes: " << nodes << Qt::endl;
-    row(u"open (with quick_check)"_s, median(openMs), floor);
-    row(u"BuildRecordTree"_s, median(treeMs), floor);
-    row(u"open + BuildRecordTree"_s, median(bothMs), floor);
-    out << qSetFieldWidth(44) << Qt::left << u"resident memory growth"_s << qSetFieldWidth(0)
-        << QString::asprintf("%10.1f MB   limit 100 MB", double(rssGrowth) / 1024.0) << Qt::endl;
 }
 
 void benchLookups(const QString &path)
@@ -310,18 +395,35 @@ void benchUpgrade(const QString &path)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args.at(1) == u"--login"_s)
+        return loginChild(args.at(2));
+    // Sizes to measure: bench_records [EXAMINATIONS ...]
+    std::vector<int> sizes;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        bool ok = false;
+        const int n = args.at(i).toInt(&ok);
+        if (!ok || n < 1) {
+            out << "usage: bench_records [EXAMINATIONS ...]" << Qt::endl;
+            return 2;
+        }
+        sizes.push_back(n);
+    }
+    if (sizes.empty())
+        sizes = {10000, 200000};
     const QString dir = qEnvironmentVariable("CHENGYING_BENCH_DATA", QDir::temp().filePath(u"chengying-bench"_s));
     QDir().mkpath(dir);
     out << "record store benchmark; samples in " << dir << " (kept between runs)" << Qt::endl;
-    for (int n : {10000, 200000}) {
+    for (int n : sizes) {
         const QString path = ensureSample(dir, n);
         if (path.isEmpty())
             return 1;
         benchLoad(path, n);
         benchLookups(path);
-        if (n == 200000) {
+        if (n >= 200000) {
             benchDeleteMonth(path);
-            benchUpgrade(path);
+            if (n <= 200000)
+                benchUpgrade(path);
         }
     }
     return 0;

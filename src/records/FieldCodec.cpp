@@ -13,6 +13,7 @@ namespace FieldCodec {
 
 namespace {
 const auto DateFormat = u"yyyy-MM-ddTHH:mm:ss.zzz"_s;
+} // namespace
 
 // A stored text longer than its field holds came from somewhere else than
 // Write (a forged or hand-edited file); cut it as Write would have, without
@@ -28,7 +29,6 @@ QString textWithin(QByteArrayView utf8, int maxBytes)
         --end; // not inside a character
     return Gbk::truncateToBytes(QString::fromUtf8(utf8.first(end)), maxBytes);
 }
-} // namespace
 
 QString dateText(const QDateTime &value)
 {

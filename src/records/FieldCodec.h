@@ -2,6 +2,7 @@
 
 #include "FieldDef.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -21,6 +22,10 @@ QVariant convertForStorage(const FieldDef &def, const QVariant &value, bool *ok)
 // Binds a value returned by convertForStorage.
 void bindValue(SqlStatement &stmt, int index, const FieldDef &def, const QVariant &stored);
 QVariant fromColumn(const FieldDef &def, const SqlStatement &stmt, int col);
+// A text field's stored UTF-8 as a string no longer than the field holds
+// (a longer one came from a forged or hand-edited file and is cut as Write
+// would have cut it).
+QString textWithin(QByteArrayView utf8, int maxBytes);
 // The stored text of a date, as conditions compare against it.
 QString dateText(const QDateTime &value);
 

@@ -12,10 +12,14 @@ RecordDatabaseSession::OpenResult RecordDatabaseSession::open(const QString &pat
 {
     close();
     m_path = path;
-    if (!m_engine.Open(path, RecordSchema::DatabaseAlias, true))
+    // The tree is read while the rows are checked; it is dropped with the
+    // file when the check fails.
+    std::optional<RecordTreeIndex> tree;
+    if (!m_engine.Open(path, RecordSchema::DatabaseAlias, true, [&] { tree = BuildRecordTree(m_engine); }))
         return OpenResult::Failed;
     if (RecordDatabaseUpgrade::isNeeded(m_engine, RecordSchema::DatabaseAlias))
         return OpenResult::NeedsUpgrade;
+    m_openedTree = std::move(tree);
     return OpenResult::Ready;
 }
 
@@ -40,6 +44,7 @@ bool RecordDatabaseSession::create(const QString &path)
 
 void RecordDatabaseSession::close()
 {
+    m_openedTree.reset();
     m_engine.Close(RecordSchema::DatabaseAlias);
 }
 
@@ -50,5 +55,10 @@ bool RecordDatabaseSession::isReadOnly() const
 
 RecordTreeIndex RecordDatabaseSession::buildTree()
 {
+    if (m_openedTree) {
+        RecordTreeIndex tree = *std::move(m_openedTree);
+        m_openedTree.reset();
+        return tree;
+    }
     return BuildRecordTree(m_engine);
 }

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The record database the workstation works on: the engine and which file is
 // open under "超声库". The main window owns it; the login page opens and
 // creates databases through it, and every page that reads or files records
@@ -40,9 +42,12 @@ public:
     // read-only disk): browsing and printing work, filing is refused.
     bool isReadOnly() const;
 
+    // The tree of the open database: the one read while open() checked the
+    // file, the first time, read anew after that.
     RecordTreeIndex buildTree();
 
 private:
     RecordEngine m_engine;
     QString m_path;
+    std::optional<RecordTreeIndex> m_openedTree;
 };

@@ -90,20 +90,54 @@ bool RecordEngine::Create(const QString &path, const FieldList &fields)
 
 bool RecordEngine::Open(const QString &path, const QString &alias, bool exclusive)
 {
+    return Open(path, alias, exclusive, {});
+}
+
+bool RecordEngine::Open(const QString &path, const QString &alias, bool exclusive,
+                        const std::function<void()> &whileChecking)
+{
     const QString full = absolute(withExtension(path));
     if (entryFor(full) || (!alias.isEmpty() && entryFor(alias)))
         return fail(u"already open"_s);
     QString error;
-    auto file = RecordFile::open(full, exclusive, &error);
+    auto file = RecordFile::openUnchecked(full, exclusive, &error);
     if (!file)
         return fail(error);
     auto entry = std::make_unique<Entry>();
     entry->alias = alias;
     entry->path = full;
     entry->file = std::move(file);
-    m_current = entry.get();
+    Entry *const opened = entry.get();
+    Entry *const previous = m_current;
+    m_current = opened;
     m_entries.push_back(std::move(entry));
+    opened->file->startCheck();
+    if (whileChecking)
+        whileChecking();
+    if (!opened->file->finishOpen(&error)) {
+        if (m_current == opened)
+            m_current = previous;
+        std::erase_if(m_entries, [opened](const auto &p) { return p.get() == opened; });
+        return fail(error);
+    }
+    m_current = opened;
     return true;
+}
+
+bool RecordEngine::ScanRecords(const QStringList &fields,
+                               const std::function<void(int, const SqlStatement &)> &row)
+{
+    RecordFile *f = current();
+    if (!f)
+        return fail(u"no current database"_s);
+    QList<int> indexes;
+    for (const QString &name : fields) {
+        const int index = f->fieldIndex(name);
+        if (index < 0)
+            return fail(u"no such field: "_s + name);
+        indexes.append(index);
+    }
+    return f->scanRecords(indexes, row) || fail(f->lastError());
 }
 
 bool RecordEngine::SetCurrent(const QString &aliasOrPath)

@@ -6,10 +6,12 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class RecordFile;
+class SqlStatement;
 
 // The record database engine: single-file databases of fixed-layout records,
 // each open under an alias (or its path), one of them current. Record numbers
@@ -26,6 +28,11 @@ public:
 
     bool Create(const QString &path, const FieldList &fields);
     bool Open(const QString &path, const QString &alias = {}, bool exclusive = true);
+    // Opens like Open() and runs `whileChecking` on the new current database
+    // while its rows are checked on another thread; the open fails, and
+    // whatever `whileChecking` read must be dropped, when the check does.
+    // Changes made inside `whileChecking` are refused.
+    bool Open(const QString &path, const QString &alias, bool exclusive, const std::function<void()> &whileChecking);
     bool SetCurrent(const QString &aliasOrPath);
     bool Close(const QString &aliasOrPath);
     void CloseAll();
@@ -34,6 +41,12 @@ public:
     // rights, a read-only disk): records can be read and printed, every change
     // is refused.
     bool IsReadOnly(const QString &aliasOrPath) const;
+
+    // Reads the given fields (no memo or byte fields) of every record of the
+    // current database in file order, in one pass: `row` gets each record's
+    // number and the statement, whose columns 1, 2, ... hold the fields in the
+    // order given.
+    bool ScanRecords(const QStringList &fields, const std::function<void(int, const SqlStatement &)> &row);
 
     int RecordCount() const;
     int RecordNumber() const;

@@ -52,6 +52,8 @@ bool folderTakesNewFiles(sqlite3 *db, const QString &folder)
 
 RecordFile::~RecordFile()
 {
+    if (m_check.joinable())
+        m_check.join();
     // Statements must go before the connection.
     m_cursor = {};
     m_updates.clear();
@@ -65,6 +67,17 @@ RecordFile::~RecordFile()
 }
 
 std::unique_ptr<RecordFile> RecordFile::open(const QString &path, bool exclusive, QString *error)
+{
+    std::unique_ptr<RecordFile> file = openUnchecked(path, exclusive, error);
+    if (!file)
+        return nullptr;
+    file->startCheck();
+    if (!file->finishOpen(error))
+        return nullptr;
+    return file;
+}
+
+std::unique_ptr<RecordFile> RecordFile::openUnchecked(const QString &path, bool exclusive, QString *error)
 {
     std::unique_ptr<RecordFile> file(new RecordFile);
     if (!file->initialise(path, exclusive, error))
@@ -100,7 +113,7 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error)
         return refuse(e);
     };
 
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         return cleanUp(SqlStatement::errorOf(m_db));
     sqlite3_extended_result_codes(m_db, 1);
     qint64 stepsLeft = OpenStepsBase + OpenStepsPerByte * info.size();
@@ -108,10 +121,12 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error)
     const auto stopCounting = qScopeGuard([this] { sqlite3_progress_handler(m_db, 0, nullptr, nullptr); });
     int defensive = 0;
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive);
-    // The locking mode must be set before anything reads the file; the empty
-    // exclusive transaction then takes the lock and keeps it until close.
-    if (exclusive && !exec("PRAGMA locking_mode=EXCLUSIVE"))
-        return cleanUp(m_error);
+    // The empty exclusive transaction rolls back what a crashed writer left
+    // in a journal before anything is read. The lock is taken for good only
+    // once the rows have been checked (finishOpen): until then the checking
+    // connection reads beside this one. Other copies of the workstation are
+    // kept out by the lock file all along.
+    m_exclusive = exclusive;
     if (!exec("BEGIN EXCLUSIVE") || !exec("COMMIT"))
         return cleanUp(m_error);
     if (!exec("PRAGMA trusted_schema=OFF") || !exec("PRAGMA synchronous=FULL") || !exec("PRAGMA cache_size=-8192"))
@@ -145,17 +160,90 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error)
         return cleanUp(u"not a record database"_s);
     if (schema != RecordStorage::schemaFor(m_fields))
         return cleanUp(u"the database holds tables or definitions that are not ours"_s);
-    // Checked at every open: the rows and indexes that every walk reads. The
-    // memo and picture tables are left out, as they grow to gigabytes and would
-    // make every login wait; damage there spoils only the values it touches,
-    // and SQLite reports it when they are read.
-    if (!intact("records"))
-        return cleanUp(u"the database is damaged"_s);
-    if (!loadRowids())
-        return cleanUp(m_error.isEmpty() ? u"not a record database"_s : m_error);
     prepareStatements();
     if (!m_cursor.isValid() || !m_insertBlank.isValid())
         return cleanUp(u"not a record database"_s);
+    m_removeLockOnFailure = m_lock.isHeld() && !lockExisted;
+    m_fileSize = info.size();
+    return true;
+}
+
+void RecordFile::startCheck()
+{
+    // Checked at every open, on a second connection of its own so that the
+    // tree can be read meanwhile: the rows and indexes that every walk reads.
+    // The memo and picture tables are left out, as they grow to gigabytes and
+    // would make every login wait; damage there spoils only the values it
+    // touches, and SQLite reports it when they are read.
+    m_check = std::thread([this, path = QFile::encodeName(m_path), size = m_fileSize] {
+        sqlite3 *db = nullptr;
+        bool ok = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+        if (ok) {
+            qint64 stepsLeft = OpenStepsBase + OpenStepsPerByte * size;
+            sqlite3_progress_handler(db, ProgressInterval, countDown, &stepsLeft);
+            int defensive = 0;
+            sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive);
+            ok = sqlite3_exec(db, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr) == SQLITE_OK;
+            if (ok) {
+                SqlStatement check(db, "PRAGMA quick_check(records)");
+                ok = check.step() == SQLITE_ROW && check.columnText(0) == u"ok"_s;
+            }
+        }
+        sqlite3_close(db);
+        m_checkPassed = ok;
+    });
+}
+
+bool RecordFile::finishOpen(QString *error)
+{
+    auto refuse = [&](const QString &e) {
+        if (m_removeLockOnFailure)
+            QFile::remove(RecordStorage::lockPathFor(m_path));
+        if (error)
+            *error = e;
+        return false;
+    };
+    if (m_check.joinable())
+        m_check.join();
+    if (!m_checkPassed)
+        return refuse(u"the database is damaged"_s);
+    invalidateCursor();
+    // Held until close: no other program writes under the open database.
+    if (m_exclusive && (!exec("PRAGMA locking_mode=EXCLUSIVE") || !exec("BEGIN EXCLUSIVE") || !exec("COMMIT")))
+        return refuse(m_error);
+    if (!m_rowsLoaded && !loadRowids())
+        return refuse(m_error.isEmpty() ? u"not a record database"_s : m_error);
+    m_verified = true;
+    return true;
+}
+
+bool RecordFile::scanRecords(const QList<int> &fields, const std::function<void(int, const SqlStatement &)> &row)
+{
+    QByteArray select = "SELECT rid";
+    for (int field : fields) {
+        if (field < 0 || field >= m_fields.size() || m_columnOf[size_t(field)] < 0)
+            return fail(u"no such field"_s);
+        select += ", " + columnFor(field);
+    }
+    invalidateCursor();
+    SqlStatement s(m_db, select + " FROM records ORDER BY rid");
+    if (!s.isValid())
+        return fail(SqlStatement::errorOf(m_db));
+    // The scan reads every row id in file order: it is the row list too.
+    std::vector<qint64> rowids;
+    rowids.reserve(m_rowids.size());
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) {
+        rowids.push_back(s.columnInt(0));
+        row(int(rowids.size()), s);
+    }
+    if (rc != SQLITE_DONE)
+        return fail(SqlStatement::errorOf(m_db));
+    m_rowids = std::move(rowids);
+    m_rowsLoaded = true;
+    m_rowsStale = false;
+    if (m_pos > recordCount() + 1 || m_pos < 1)
+        m_pos = 1;
     return true;
 }
 
@@ -198,6 +286,7 @@ bool RecordFile::loadRowids()
     if (!std::is_sorted(rowids.begin(), rowids.end()))
         std::sort(rowids.begin(), rowids.end());
     m_rowids = std::move(rowids);
+    m_rowsLoaded = true;
     m_rowsStale = false;
     if (m_pos > recordCount() + 1 || m_pos < 1)
         m_pos = 1;
@@ -721,6 +810,8 @@ bool RecordFile::inTransaction() const
 
 bool RecordFile::beginTransaction()
 {
+    if (!m_verified)
+        return fail(u"the database has not been checked yet"_s);
     if (m_readOnly)
         return fail(u"the database file is read-only"_s);
     if (inTransaction())
@@ -741,6 +832,8 @@ bool RecordFile::beginTransaction()
 
 bool RecordFile::canChange()
 {
+    if (!m_verified)
+        return fail(u"the database has not been checked yet"_s);
     if (m_readOnly)
         return fail(u"the database file is read-only"_s);
     if (!m_transactionOpen || inTransaction())

@@ -9,9 +9,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -30,7 +32,24 @@ public:
     RecordFile(const RecordFile &) = delete;
     RecordFile &operator=(const RecordFile &) = delete;
 
+    // Opens and checks the file: nothing is returned for a file that is not
+    // one of ours or whose rows are damaged.
     static std::unique_ptr<RecordFile> open(const QString &path, bool exclusive, QString *error);
+    // The same in three steps, so that the records can be read while their
+    // check runs: openUnchecked() does everything but the check of the rows,
+    // startCheck() runs that check on a connection of its own on another
+    // thread, finishOpen() waits for it and takes the file for this process.
+    // Until finishOpen() has passed, every change is refused; when it fails,
+    // close the file without using what was read.
+    static std::unique_ptr<RecordFile> openUnchecked(const QString &path, bool exclusive, QString *error);
+    void startCheck();
+    bool finishOpen(QString *error);
+
+    // Reads the given small fields of every record in file order in one pass,
+    // and takes the row list from the same pass: `row` gets each record's
+    // number and the statement, whose columns 1, 2, ... are the fields in the
+    // order given (column 0 is the row id).
+    bool scanRecords(const QList<int> &fields, const std::function<void(int, const SqlStatement &)> &row);
 
     const QString &path() const { return m_path; }
     const FieldList &fields() const { return m_fields; }
@@ -146,4 +165,11 @@ private:
     // The row list could not be read back from the file; it is read again
     // before the next transaction.
     bool m_rowsStale = false;
+    bool m_rowsLoaded = false;
+    bool m_exclusive = false;
+    bool m_removeLockOnFailure = false;
+    qint64 m_fileSize = 0;
+    std::thread m_check;
+    std::atomic<bool> m_checkPassed = false;
+    bool m_verified = false; // the check passed and the file is ours alone
 };

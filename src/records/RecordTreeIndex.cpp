@@ -1,7 +1,9 @@
 #include "RecordTreeIndex.h"
 
+#include "FieldCodec.h"
 #include "RecordEngine.h"
 #include "RecordSchema.h"
+#include "SqlStatement.h"
 
 #include <algorithm>
 
@@ -64,43 +66,32 @@ void RecordTreeIndex::reserve(int n)
 RecordTreeIndex BuildRecordTree(RecordEngine &engine)
 {
     RecordTreeIndex tree;
-    const int count = engine.RecordCount();
-    tree.reserve(count);
-
-    // Field numbers once, so the walk does no name lookups.
-    const FieldList fields = engine.Fields();
-    auto numberOf = [&](const QString &name) {
-        for (int i = 0; i < fields.size(); ++i) {
-            if (fields.at(i).name == name)
-                return i + 1;
-        }
-        return 0;
-    };
-    const int parentField = numberOf(RecordField::父项索引);
-    const int nameField = numberOf(RecordField::项目名称);
-    const int iconField = numberOf(RecordField::图片索引);
-    const int selectedField = numberOf(RecordField::选中图片索引);
-    if (!parentField || !nameField || !iconField || !selectedField)
-        return tree;
-
-    std::vector<int> ancestors; // ascending node indexes on the path to the last node
-    engine.GoFirst();
-    for (int i = 1; i <= count; ++i) {
-        engine.GoTo(i);
-        const int parentIndex = engine.Read(parentField).toInt();
-        int parent = -1;
-        if (parentIndex == -1) {
-            ancestors.clear();
-        } else {
-            while (!ancestors.empty() && ancestors.back() > parentIndex)
-                ancestors.pop_back();
-            if (!ancestors.empty() && ancestors.back() == parentIndex)
-                parent = parentIndex;
-        }
-        const int index = tree.append(parent, engine.Read(nameField).toString(), engine.Read(iconField).toInt(),
-                                      engine.Read(selectedField).toInt());
-        ancestors.push_back(index);
+    tree.reserve(engine.RecordCount());
+    int nameLength = 0;
+    for (const FieldDef &f : engine.Fields()) {
+        if (f.name == RecordField::项目名称)
+            nameLength = f.length;
     }
+    std::vector<int> ancestors; // ascending node indexes on the path to the last node
+    // One pass over the four tree fields, read straight from the columns.
+    const bool read = engine.ScanRecords(
+        {RecordField::父项索引, RecordField::项目名称, RecordField::图片索引, RecordField::选中图片索引},
+        [&](int, const SqlStatement &row) {
+            const qint64 parentIndex = row.columnInt(1);
+            int parent = -1;
+            if (parentIndex == -1) {
+                ancestors.clear();
+            } else {
+                while (!ancestors.empty() && ancestors.back() > parentIndex)
+                    ancestors.pop_back();
+                if (!ancestors.empty() && ancestors.back() == parentIndex)
+                    parent = int(parentIndex);
+            }
+            ancestors.push_back(tree.append(parent, FieldCodec::textWithin(row.columnUtf8(2), nameLength),
+                                            int(row.columnInt(3)), int(row.columnInt(4))));
+        });
+    if (!read)
+        tree.clear();
     engine.GoFirst();
     return tree;
 }
