@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <vector>
@@ -14,7 +16,6 @@ public:
     struct Node {
         int parent = -1; // index of the parent node in the tree, -1 at the top
         int row = 0;     // position among the parent's children
-        QString text;
         int icon = 0;
         int selectedIcon = 0;
     };
@@ -22,11 +23,16 @@ public:
     int size() const { return int(m_nodes.size()); }
     bool isEmpty() const { return m_nodes.empty(); }
     const Node &node(int index) const { return m_nodes[size_t(index)]; }
+    // The node's caption. Captions are kept together as UTF-8 and made into
+    // strings only when asked for: a million of them as strings would cost
+    // a heap block each.
+    QString text(int index) const;
     const std::vector<int> &children(int parent) const; // parent -1: top level
     int childCount(int parent) const { return int(children(parent).size()); }
 
     // Appends a node as the last child of `parent` (-1: top level); returns its index.
     int append(int parent, const QString &text, int icon, int selectedIcon);
+    int appendUtf8(int parent, QByteArrayView text, int icon, int selectedIcon);
     void setIcons(int index, int icon, int selectedIcon);
     // Removes the contiguous run first..last (a whole subtree in table order)
     // and shifts the indexes after it, as deleting the records does.
@@ -36,6 +42,8 @@ public:
 
 private:
     std::vector<Node> m_nodes;
+    std::vector<quint32> m_textEnd; // per node: where its caption ends in m_text
+    QByteArray m_text;
     std::vector<std::vector<int>> m_children; // per node
     std::vector<int> m_topLevel;
 };

@@ -106,7 +106,7 @@ private slots:
         // Year, month and examination in the tree, the examination selected and shown.
         const RecordTreeModel *tree = w.recordTree();
         QCOMPARE(tree->tree().size(), 3);
-        QCOMPARE(tree->tree().node(2).text, u"15—王小明"_s);
+        QCOMPARE(tree->tree().text(2), u"15—王小明"_s);
         QCOMPARE(tree->tree().node(2).icon, int(FemaleExamination));
         QCOMPARE(w.records()->selectedNode(), 2);
         QCOMPARE(w.records()->ShownRecordNumber(), 3);

@@ -14,7 +14,7 @@ QStringList dump(const RecordTreeIndex &tree, int parent = -1, int depth = 0)
     QStringList out;
     for (int child : tree.children(parent)) {
         const auto &n = tree.node(child);
-        out << QString(depth * 2, u' ') + n.text + u'(' + QString::number(n.icon) + u'/' +
+        out << QString(depth * 2, u' ') + tree.text(child) + u'(' + QString::number(n.icon) + u'/' +
                    QString::number(n.selectedIcon) + u')';
         out << dump(tree, child, depth + 1);
     }

@@ -152,7 +152,7 @@ QVariant RecordTreeModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return n.text;
+        return m_tree.text(node);
     case Qt::DecorationRole:
         return m_icons.icon(n.icon, n.selectedIcon);
     case NodeIndexRole:
