@@ -72,9 +72,10 @@ int main(int argc, char *argv[])
 
     std::printf("help: %.2f MiB help file (%lld)\n", double(carried.size()) / (1024 * 1024),
                 static_cast<long long>(sink > 0));
-    std::printf("help: EnsureHelpFile, intact file (read + MD5)      median %7.3f ms | floor (read the file once and MD5 it) "
-                "%.3f ms | ratio %.1fx (%d runs)\n",
-                ensure, floor, ensure / floor, runs);
+    std::printf(
+        "help: EnsureHelpFile, intact file (read + MD5)      median %7.3f ms | floor (read the file once and MD5 it) "
+        "%.3f ms | ratio %.1fx (%d runs)\n",
+        ensure, floor, ensure / floor, runs);
     std::printf("help: show a page with its picture (check + chmlib) median %7.3f ms | floor %.3f ms | ratio %.1fx\n",
                 page, floor, page / floor);
     std::printf("help: EnsureHelpFile, one byte altered (rewrite)    median %7.3f ms | floor (atomic write of the "

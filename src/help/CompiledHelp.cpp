@@ -73,8 +73,8 @@ bool CompiledHelp::openSnapshot(const QByteArray &bytes)
     const int fd = ::memfd_create("help", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0)
         return false;
-    if (!writeAll(fd, bytes)
-        || ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+    if (!writeAll(fd, bytes) ||
+        ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
         ::close(fd);
         return false;
     }
@@ -101,8 +101,8 @@ std::optional<QByteArray> CompiledHelp::read(const QString &page) const
     QByteArray bytes(qsizetype(unit.length), Qt::Uninitialized);
     if (unit.length == 0)
         return bytes;
-    const LONGINT64 n = chm_retrieve_object(m_chm, &unit, reinterpret_cast<unsigned char *>(bytes.data()), 0,
-                                            LONGINT64(unit.length));
+    const LONGINT64 n =
+        chm_retrieve_object(m_chm, &unit, reinterpret_cast<unsigned char *>(bytes.data()), 0, LONGINT64(unit.length));
     if (n != LONGINT64(unit.length))
         return std::nullopt;
     return bytes;

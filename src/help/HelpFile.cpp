@@ -22,6 +22,8 @@ QByteArray carriedBytes()
 {
     // Stored uncompressed, so the bytes are read in place.
     const QResource resource(u":/help/help.chm"_s);
+    if (resource.compressionAlgorithm() != QResource::NoCompression)
+        return resource.uncompressedData();
     return QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size());
 }
 

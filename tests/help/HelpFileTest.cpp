@@ -1,6 +1,6 @@
+#include "HelpFile.h"
 #include "CompiledHelp.h"
 #include "HelpAddress.h"
-#include "HelpFile.h"
 #include "HelpTopics.h"
 #include "TestSupport.h"
 
@@ -21,8 +21,8 @@ namespace {
 
 quint32 le32(const QByteArray &bytes, qsizetype at)
 {
-    return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8 | quint32(quint8(bytes[at + 2])) << 16
-           | quint32(quint8(bytes[at + 3])) << 24;
+    return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8 | quint32(quint8(bytes[at + 2])) << 16 |
+           quint32(quint8(bytes[at + 3])) << 24;
 }
 
 // A run directory holding the carried help file, opened for reading.
@@ -64,7 +64,7 @@ void HelpFileTest::carriedFileIsACompiledHelpFileWithoutBuildTime()
     const QByteArray bytes = HelpFile::carriedBytes();
     QVERIFY(bytes.size() > 0x60);
     QVERIFY(bytes.startsWith("ITSF"));
-    QCOMPARE(le32(bytes, 0x10), 0u); // build time zeroed
+    QCOMPARE(le32(bytes, 0x10), 0u);      // build time zeroed
     QCOMPARE(le32(bytes, 0x14), 0x0804u); // language: Chinese (PRC)
 
     // #SYSTEM: the language in record 4, the build time of record 10 zeroed.
@@ -173,7 +173,8 @@ void HelpFileTest::ensure()
     QCOMPARE(TestSupport::readFile(path), HelpFile::carriedBytes());
     QCOMPARE(HelpFile::digestOf(path), HelpFile::expectedDigest());
     // No scratch file stays behind.
-    QCOMPARE(QDir(run.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromUtf16(HelpFile::FileName)});
+    QCOMPARE(QDir(run.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QString::fromUtf16(HelpFile::FileName)});
 }
 
 void HelpFileTest::ensureLeavesAnIntactFileUntouched()
@@ -182,12 +183,12 @@ void HelpFileTest::ensureLeavesAnIntactFileUntouched()
     const QString path = HelpFile::pathIn(run.path());
     TestSupport::writeFile(path, HelpFile::carriedBytes());
     const ino_t before = [&] {
-        struct stat st{};
+        struct stat st {};
         ::stat(QFile::encodeName(path).constData(), &st);
         return st.st_ino;
     }();
     QCOMPARE(HelpFile::EnsureHelpFile(path), HelpFile::Ensured::Untouched);
-    struct stat st{};
+    struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
     QCOMPARE(st.st_ino, before); // not replaced by a new file
 }

@@ -20,8 +20,7 @@ namespace {
 
 // Shows each topic in its viewer and draws the whole document, not only the
 // part the viewer's window shows.
-void renderTopics(MainWindow &w, int tab, const QString &viewerName, std::span<const HelpTopic> topics,
-                  const QDir &out)
+void renderTopics(MainWindow &w, int tab, const QString &viewerName, std::span<const HelpTopic> topics, const QDir &out)
 {
     w.tabs()->setCurrentIndex(tab);
     auto *viewer = w.control<ResourceBrowser>(viewerName);
@@ -58,7 +57,8 @@ int main(int argc, char *argv[])
         QApplication::processEvents();
         w.grab().save(QDir(out).filePath(QStringLiteral("page%1.png").arg(i)));
     }
-    renderTopics(w, HelpTopics::KnowledgePageIndex, QStringLiteral("知识超文本浏览框"), HelpTopics::Knowledge, QDir(out));
+    renderTopics(w, HelpTopics::KnowledgePageIndex, QStringLiteral("知识超文本浏览框"), HelpTopics::Knowledge,
+                 QDir(out));
     renderTopics(w, HelpTopics::HelpPageIndex, QStringLiteral("帮助超文本浏览框"), HelpTopics::Help, QDir(out));
     return 0;
 }

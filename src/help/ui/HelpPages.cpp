@@ -18,15 +18,15 @@ namespace {
 QString errorPage(const QString &title, const QString &detail, const QUrl &address)
 {
     return u"<html><head><meta charset=\"utf-8\"></head><body style=\"font-size:14px\">"
-           "<h3>"_s + title.toHtmlEscaped() + u"</h3><p>"_s + detail.toHtmlEscaped() + u"</p><p style=\"color:#666666\">"_s
-           + address.toDisplayString().toHtmlEscaped() + u"</p></body></html>"_s;
+           "<h3>"_s +
+           title.toHtmlEscaped() + u"</h3><p>"_s + detail.toHtmlEscaped() + u"</p><p style=\"color:#666666\">"_s +
+           address.toDisplayString().toHtmlEscaped() + u"</p></body></html>"_s;
 }
 
 } // namespace
 
 HelpPages::HelpPages(const PageContext &context, QObject *parent)
-    : QObject(parent),
-      m_context(context),
+    : QObject(parent), m_context(context),
       m_knowledge(findControl<ResourceBrowser>(context.window, u"知识超文本浏览框"_s)),
       m_help(findControl<ResourceBrowser>(context.window, u"帮助超文本浏览框"_s))
 {
@@ -96,12 +96,11 @@ QVariant HelpPages::load(int type, const QUrl &address)
         case CompiledHelp::Status::Ok:
             break;
         case CompiledHelp::Status::Missing:
-            return errorPage(u"无法显示此页"_s,
-                             u"帮助文件不存在。切换到“知识”或“帮助”页时，程序会重新写出帮助文件。"_s, address);
+            return errorPage(u"无法显示此页"_s, u"帮助文件不存在。切换到“知识”或“帮助”页时，程序会重新写出帮助文件。"_s,
+                             address);
         case CompiledHelp::Status::Damaged:
             return errorPage(u"无法显示此页"_s,
-                             u"帮助文件已被改动或损坏。切换到“知识”或“帮助”页时，程序会重新写出帮助文件。"_s,
-                             address);
+                             u"帮助文件已被改动或损坏。切换到“知识”或“帮助”页时，程序会重新写出帮助文件。"_s, address);
         case CompiledHelp::Status::Unreadable:
             return errorPage(u"无法显示此页"_s, u"帮助文件无法读取。"_s, address);
         }
