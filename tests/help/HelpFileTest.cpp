@@ -13,7 +13,6 @@
 #include <QTest>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -195,14 +194,15 @@ void HelpFileTest::ensureLeavesAnIntactFileUntouched()
 
 void HelpFileTest::ensureReportsAWriteItCannotMake()
 {
-    if (::geteuid() == 0)
-        QSKIP("root writes into read-only folders");
-    QTemporaryDir run;
-    QVERIFY(QFile::setPermissions(run.path(), QFile::ReadOwner | QFile::ExeOwner));
-    const QString path = HelpFile::pathIn(run.path());
+    // The run directory's place is taken by a plain file: nothing can be
+    // written there, not even by root.
+    QTemporaryDir scratch;
+    const QString notAFolder = QDir(scratch.path()).filePath(u"run"_s);
+    TestSupport::writeFile(notAFolder, "x");
+    const QString path = HelpFile::pathIn(notAFolder);
     QCOMPARE(HelpFile::EnsureHelpFile(path), HelpFile::Ensured::WriteFailed);
-    QVERIFY(!QFileInfo::exists(path));
-    QVERIFY(QFile::setPermissions(run.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(!HelpFile::writeIfMissing(notAFolder));
+    QCOMPARE(TestSupport::readFile(notAFolder), QByteArray("x"));
 }
 
 void HelpFileTest::readerRefusesFilesThatAreNotTheCarriedOne_data()
