@@ -1,5 +1,6 @@
 #include "HelpFile.h"
 #include "CompiledHelp.h"
+#include "Gbk.h"
 #include "HelpAddress.h"
 #include "HelpTopics.h"
 #include "TestSupport.h"
@@ -22,6 +23,12 @@ quint32 le32(const QByteArray &bytes, qsizetype at)
 {
     return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8 | quint32(quint8(bytes[at + 2])) << 16 |
            quint32(quint8(bytes[at + 3])) << 24;
+}
+
+// Pages are UTF-8; the contents and the index are GBK, as the Windows viewer reads them.
+QString textOf(const QString &name, const QByteArray &bytes)
+{
+    return name.endsWith(u".HHC"_s) || name.endsWith(u".HHK"_s) ? Gbk::decode(bytes) : QString::fromUtf8(bytes);
 }
 
 // A run directory holding the carried help file, opened for reading.
@@ -112,7 +119,8 @@ void HelpFileTest::carriedFileHoldsEveryTopicContentsIndexAndStyleSheet()
         QVERIFY2(bytes && !bytes->isEmpty(), qUtf8Printable(name));
     }
     // Every topic is in the contents and has a title.
-    const QString toc = QString::fromUtf8(*f.help.read(u"/TOC.HHC"_s));
+    const QString toc = textOf(u"/TOC.HHC"_s, *f.help.read(u"/TOC.HHC"_s));
+    QVERIFY(toc.contains(u"charset=gb2312"_s));
     for (const QString &name : std::as_const(names).mid(3)) {
         QVERIFY2(toc.contains(u"value=\""_s + name.mid(1) + u'"'), qUtf8Printable(name));
         QVERIFY2(QString::fromUtf8(*f.help.read(name)).contains(u"<title>"_s), qUtf8Printable(name));
@@ -131,7 +139,7 @@ void HelpFileTest::everyPictureAndLinkOfAPageIsInTheFile()
     pages << u"/INDEX.HHK"_s << u"/TOC.HHC"_s;
     int pictures = 0;
     for (const QString &page : std::as_const(pages)) {
-        const QString html = QString::fromUtf8(*f.help.read(page));
+        const QString html = textOf(page, *f.help.read(page));
         for (const QRegularExpressionMatch &m : reference.globalMatch(html)) {
             const QString target = u'/' + m.captured(1);
             QVERIFY2(f.help.read(target), qUtf8Printable(page + u" → "_s + target));

@@ -2,7 +2,7 @@ cmake_minimum_required(VERSION 3.25)
 # Builds the help file twice from scratch, a little over a second apart and
 # from sources with other file times, and checks that both builds give the
 # bytes whose digest the program carries.
-#   -DSOURCE_DIR= -DBUILD_SCRIPT= -DCHMCMD= -DCHMSTAMP= -DCARRIED_DIGEST_HEADER= -DSCRATCH=
+#   -DSOURCE_DIR= -DBUILD_SCRIPT= -DCHMCMD= -DCHMSTAMP= -DICONV= -DCARRIED_DIGEST_HEADER= -DSCRATCH=
 
 file(REMOVE_RECURSE ${SCRATCH})
 set(digests)
@@ -16,7 +16,7 @@ foreach(run 1 2)
     execute_process(
         COMMAND ${CMAKE_COMMAND}
             -DSOURCE_DIR=${sources} -DWORK_DIR=${SCRATCH}/work${run}
-            -DCHMCMD=${CHMCMD} -DCHMSTAMP=${CHMSTAMP}
+            -DCHMCMD=${CHMCMD} -DCHMSTAMP=${CHMSTAMP} -DICONV=${ICONV}
             -DOUTPUT=${SCRATCH}/help${run}.chm -DDIGEST_HEADER=${SCRATCH}/digest${run}.h
             -P ${BUILD_SCRIPT}
         RESULT_VARIABLE result)
