@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <chm_lib.h>
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -96,11 +96,12 @@ QVariant HelpPages::load(int type, const QUrl &address)
         case CompiledHelp::Status::Ok:
             break;
         case CompiledHelp::Status::Missing:
-            return errorPage(u"无法显示此页"_s, u"帮助文件不存在。切换到“知识”或“帮助”页时，程序会重新写出帮助文件。"_s,
-                             address);
+            return errorPage(u"无法显示此页"_s,
+                             u"帮助文件不存在。请切换到其他页面再回到本页，程序会重新写出帮助文件。"_s, address);
         case CompiledHelp::Status::Damaged:
             return errorPage(u"无法显示此页"_s,
-                             u"帮助文件已被改动或损坏。切换到“知识”或“帮助”页时，程序会重新写出帮助文件。"_s, address);
+                             u"帮助文件已被改动或损坏。请切换到其他页面再回到本页，程序会重新写出帮助文件。"_s,
+                             address);
         case CompiledHelp::Status::Unreadable:
             return errorPage(u"无法显示此页"_s, u"帮助文件无法读取。"_s, address);
         }
