@@ -6,6 +6,7 @@
 #include "FilingController.h"
 #include "FormPage.h"
 #include "HelpFile.h"
+#include "HelpPages.h"
 #include "HintLine.h"
 #include "HoverHints.h"
 #include "ImageViewerWindow.h"
@@ -112,6 +113,7 @@ void MainWindow::createPages()
     m_databases = new DatabaseChooser(context, m_records->tree(), m_pageLock, this);
     m_login = new LoginController(context, m_databases, m_pageLock, this);
     m_hoverHints = new HoverHints(context, this);
+    m_helpPages = new HelpPages(context, this);
 
     // The video group and the F4 key; the preview starts at the first activation.
     m_capture = new CaptureController(context, this);

@@ -16,6 +16,7 @@ class CaptureController;
 class DatabaseChooser;
 class FilingController;
 class FormPage;
+class HelpPages;
 class HintLine;
 class HoverHints;
 class ImageViewerWindow;
@@ -68,6 +69,7 @@ public:
     FilingController *filing() const { return m_filing; }
     LoginController *login() const { return m_login; }
     CaptureController *capture() const { return m_capture; }
+    HelpPages *helpPages() const { return m_helpPages; }
 
 signals:
     // Once, when the window is first activated.
@@ -101,6 +103,7 @@ private:
     LoginController *m_login = nullptr;
     CaptureController *m_capture = nullptr;
     HoverHints *m_hoverHints = nullptr;
+    HelpPages *m_helpPages = nullptr;
     FilingController *m_filing = nullptr;
     bool m_activatedOnce = false;
 };

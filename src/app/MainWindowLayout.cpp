@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "Canvas.h"
 #include "PlaceControl.h"
+#include "ResourceBrowser.h"
 #include "TabControl.h"
 
 #include <QComboBox>
@@ -16,7 +17,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -159,7 +159,7 @@ QObject *create(QWidget *parent, const ControlRow &row)
     case ControlKind::TreeList:
         return place<QTreeWidget>(parent, row);
     case ControlKind::Browser:
-        return place<QTextBrowser>(parent, row);
+        return place<ResourceBrowser>(parent, row);
     case ControlKind::Component: {
         // A component without a window of its own (file dialog, printer, drop target).
         auto *o = new QObject(parent);

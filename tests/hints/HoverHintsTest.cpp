@@ -276,6 +276,10 @@ void HoverHintsTest::recordsPageLeavesHint()
     QVERIFY(!hint.isEmpty());
     window.tabs()->setPageEnabled(2, true);
     window.tabs()->setCurrentIndex(2);
+    // Entering a page empties the hint line; a hint shown on the records page
+    // stays while the mouse crosses the tab control there.
+    QCOMPARE(line->text(), QString());
+    line->setText(hint);
     auto *tabs = named<QWidget>(&window, u"高级选择夹1"_s);
     moveOnto(window, tabs, backgroundOf(tabs));
     QCOMPARE(line->text(), hint);
