@@ -22,6 +22,7 @@ class ImageViewerWindow;
 class LoginController;
 class OrganPanel;
 class PageLock;
+class PrintController;
 class RecordsPage;
 class RecordTreeModel;
 class SettingsPage;
@@ -68,6 +69,7 @@ public:
     FilingController *filing() const { return m_filing; }
     LoginController *login() const { return m_login; }
     CaptureController *capture() const { return m_capture; }
+    PrintController *printing() const { return m_print; }
 
 signals:
     // Once, when the window is first activated.
@@ -102,5 +104,6 @@ private:
     CaptureController *m_capture = nullptr;
     HoverHints *m_hoverHints = nullptr;
     FilingController *m_filing = nullptr;
+    PrintController *m_print = nullptr;
     bool m_activatedOnce = false;
 };
