@@ -9,23 +9,18 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// A font of `points` in the page's units of 0.01 mm.
-QFont reportFont(int points, bool bold)
-{
-    QFont font(QString::fromUtf16(ReportLayout::FontFamily));
-    // Only the report face: its glyphs extract from a PDF as the characters typed.
-    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::NoSubpixelAntialias));
-    font.setPixelSize(qRound(points * 2540.0 / 72.0));
-    font.setBold(bold);
-    font.setKerning(false);
-    return font;
-}
-
-} // namespace
-
 namespace ReportPainter {
+
+QFont font(int points, bool bold)
+{
+    // The report face: its glyphs extract from a PDF as the characters typed.
+    QFont f(QString::fromUtf16(ReportLayout::FontFamily));
+    f.setStyleStrategy(QFont::PreferOutline);
+    f.setPixelSize(qRound(points * 2540.0 / 72.0));
+    f.setBold(bold);
+    f.setKerning(false);
+    return f;
+}
 
 QPageSize pageSize(const ReportPaper &paper)
 {
@@ -43,9 +38,9 @@ void paint(QPainter &painter, const ReportPage &page)
     painter.setPen(Qt::black);
 
     for (const ReportText &t : page.texts) {
-        const QFont font = reportFont(t.points, t.bold);
-        painter.setFont(font);
-        const QFontMetricsF metrics(font, device);
+        const QFont textFont = font(t.points, t.bold);
+        painter.setFont(textFont);
+        const QFontMetricsF metrics(textFont, device);
         // The position is the top of the line box; the baseline lies one ascent lower.
         const double ascent = metrics.ascent();
         const double lineHeight = metrics.lineSpacing();

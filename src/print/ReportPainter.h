@@ -4,11 +4,15 @@
 #include "ReportSnapshot.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QPageSize>
 
 class QPainter;
 
 namespace ReportPainter {
+
+// The report face at `points`, sized in the page's units of 0.01 mm.
+QFont font(int points, bool bold);
 
 // The paper as a page size of its own (never replaced by a near standard size).
 QPageSize pageSize(const ReportPaper &paper);
