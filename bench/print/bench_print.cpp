@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -201,6 +202,11 @@ void benchTypingWhilePrinting()
     row(u"keystroke while printing (slowest)"_s, b.max, q.max);
     row(u"click on 打印报告 (median, UI thread)"_s, c.median, q.median);
     row(u"click on 打印报告 (slowest, UI thread)"_s, c.max, q.max);
+    // The one printer query the click makes on the UI thread.
+    std::vector<double> lookups;
+    for (int i = 0; i < 5; ++i)
+        lookups.push_back(timeMs([] { QPrinterInfo::defaultPrinterName(); }));
+    row(u"default printer lookup (CUPS, median)"_s, stats(lookups).median, q.median);
     out << "  " << jobs << " jobs during " << Keys << " keystrokes; the last ended " << typedWhile
         << " ms after typing stopped; "
         << QDir(desktop.filePath(u"超声检查报告"_s)).entryList(QDir::Files).size() << " PDF files written"

@@ -46,6 +46,10 @@ void paint(QPainter &painter, const ReportPage &page)
         const double lineHeight = metrics.lineSpacing();
         double y = t.position.y();
         for (const QString &line : t.lines) {
+            // A text that runs off the paper is not drawn on: a pasted book
+            // in the remarks costs nothing beyond the page.
+            if (y > page.paper.height - page.paper.top)
+                break;
             if (!line.isEmpty())
                 painter.drawText(QPointF(t.position.x(), y + ascent), line);
             y += lineHeight;

@@ -15,6 +15,10 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTest>
+#include <QThread>
+
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -122,6 +126,7 @@ private slots:
     void linesAndPicture_data();
     void linesAndPicture();
     void extractsAsTyped();
+    void rendersOnAnyThread();
 };
 
 void ReportLayoutTest::reportFace()
@@ -326,6 +331,34 @@ void ReportLayoutTest::extractsAsTyped()
     for (const PdfWord &w : page.words) {
         for (const QChar c : w.text)
             QVERIFY2(c.unicode() < 0x2E80 || c.unicode() > 0x2FDF, qPrintable(w.text));
+    }
+}
+
+void ReportLayoutTest::rendersOnAnyThread()
+{
+    // Pages made on several threads at once read back as the page made here.
+    ReportSnapshot s = sample(true, ReportKind::Record, u"住院号"_s);
+    s.picture = QImage(400, 156, QImage::Format_RGB32);
+    s.picture.fill(Qt::gray);
+    // A text far longer than the page draws what fits.
+    s.remarks = u"复查。"_s.repeated(20000);
+    const PdfPage here = readPdfWords(renderReportPdf(s));
+    QVERIFY(here.find(u"张三"_s));
+    QList<QByteArray> pdfs(3);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (qsizetype i = 0; i < pdfs.size(); ++i)
+        threads.emplace_back(QThread::create([&s, &pdfs, i] { pdfs[i] = renderReportPdf(s); }));
+    for (auto &t : threads)
+        t->start();
+    for (auto &t : threads)
+        QVERIFY(t->wait(60000));
+    for (const QByteArray &pdf : std::as_const(pdfs)) {
+        const PdfPage there = readPdfWords(pdf);
+        QCOMPARE(there.words.size(), here.words.size());
+        for (qsizetype i = 0; i < here.words.size(); ++i) {
+            QCOMPARE(there.words.at(i).text, here.words.at(i).text);
+            QCOMPARE(there.words.at(i).yMin, here.words.at(i).yMin);
+        }
     }
 }
 

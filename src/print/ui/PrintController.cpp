@@ -18,11 +18,16 @@
 #include <QPlainTextEdit>
 #include <QFileInfo>
 #include <QPrinterInfo>
-#include <QRunnable>
+#include <QThread>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr int JobNiceness = 10;
 
 // The patient's name as part of a file name: no folder separators, no
 // characters other systems refuse, never hidden, never empty.
@@ -51,8 +56,9 @@ PrintController::PrintController(const PageContext &context, const RecordsPage *
     : QObject(parent), m_s(context), m_records(records),
       m_defaultPrinter([] { return QPrinterInfo::defaultPrinterName(); })
 {
-    // One thread per job; a finished job's thread is soon given back.
-    m_jobs.setMaxThreadCount(4);
+    // Jobs beyond the spare cores wait their turn rather than take the
+    // window's core; a finished job's thread is soon given back.
+    m_jobs.setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
     m_jobs.setExpiryTimeout(5000);
 
     auto *diagnosis = control<Button>(u"打印诊断报告按钮"_s);
@@ -151,6 +157,8 @@ void PrintController::start(const ReportSnapshot &snapshot)
     target.pdfBaseName =
         m_s.clock->now().toString(u"yyyy-MM-dd HH.mm.ss"_s) + u" "_s + fileNamePart(snapshot.name);
     m_jobs.start([this, snapshot, target] {
+        // Below the window's thread: typing goes first, the page still gets done.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), JobNiceness);
         const PrintOutcome outcome = PrintJob::run(snapshot, target);
         // Queued to this thread; dropped if the controller is already gone.
         QMetaObject::invokeMethod(this, [this, outcome] { emit jobFinished(outcome); }, Qt::QueuedConnection);
