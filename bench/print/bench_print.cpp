@@ -208,9 +208,8 @@ void benchTypingWhilePrinting()
         lookups.push_back(timeMs([] { QPrinterInfo::defaultPrinterName(); }));
     row(u"default printer lookup (CUPS, median)"_s, stats(lookups).median, q.median);
     out << "  " << jobs << " jobs during " << Keys << " keystrokes; the last ended " << typedWhile
-        << " ms after typing stopped; "
-        << QDir(desktop.filePath(u"超声检查报告"_s)).entryList(QDir::Files).size() << " PDF files written"
-        << Qt::endl;
+        << " ms after typing stopped; " << QDir(desktop.filePath(u"超声检查报告"_s)).entryList(QDir::Files).size()
+        << " PDF files written" << Qt::endl;
 }
 
 } // namespace

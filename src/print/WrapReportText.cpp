@@ -49,10 +49,7 @@ public:
 private:
     uchar at(qsizetype i) const { return i < m_s.size() ? uchar(m_s.at(i)) : 0; }
 
-    int charLength(qsizetype i) const
-    {
-        return i + 1 < m_s.size() && isLead(at(i)) && isTrail(at(i + 1)) ? 2 : 1;
-    }
+    int charLength(qsizetype i) const { return i + 1 < m_s.size() && isLead(at(i)) && isTrail(at(i + 1)) ? 2 : 1; }
 
     bool isBreak(qsizetype i) const { return at(i) == '\r' && i + 1 < m_s.size() && at(i + 1) == '\n'; }
 
@@ -73,8 +70,8 @@ private:
     qsizetype lineLength(qsizetype p) const
     {
         static const QList<QByteArray> opening = marks({u"《"_s, u"（"_s, u"“"_s, u"〈"_s, u"‘"_s});
-        static const QList<QByteArray> closing = marks(
-            {u"》"_s, u"）"_s, u"”"_s, u"〉"_s, u"，"_s, u"。"_s, u"？"_s, u"："_s, u"’"_s, u"；"_s, u"、"_s});
+        static const QList<QByteArray> closing =
+            marks({u"》"_s, u"）"_s, u"”"_s, u"〉"_s, u"，"_s, u"。"_s, u"？"_s, u"："_s, u"’"_s, u"；"_s, u"、"_s});
 
         qsizetype e = 0;
         qsizetype wordStart = 0;

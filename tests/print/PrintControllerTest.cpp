@@ -2,12 +2,12 @@
 // what the form showed at the click, the PDF on the desktop when no printer
 // is installed, the paper menu remembered across a restart, and the record
 // report of a filed examination with its stored picture.
+#include "PrintController.h"
 #include "Button.h"
 #include "Canvas.h"
 #include "LoginController.h"
 #include "MainWindow.h"
 #include "PdfWords.h"
-#include "PrintController.h"
 #include "ProcessValues.h"
 #include "RecordSchema.h"
 #include "RecordsPage.h"

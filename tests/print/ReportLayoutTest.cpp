@@ -4,9 +4,9 @@
 // report's examining doctor, the lines and the picture, and text that
 // extracts as it was typed. Pages are made both by renderReportPdf and by
 // the print job on a QPrinter, which must agree.
+#include "ReportLayout.h"
 #include "PdfWords.h"
 #include "PrintJob.h"
-#include "ReportLayout.h"
 #include "ReportPainter.h"
 #include "WrapReportText.h"
 
@@ -200,7 +200,8 @@ void ReportLayoutTest::positions()
         int width;
         int y;
         int points;
-    } blocks[] = {{s.findings, 74, p.findings, 13}, {s.impression, 74, p.impression, 13}, {s.remarks, 97, p.remarks, 10}};
+    } blocks[] = {
+        {s.findings, 74, p.findings, 13}, {s.impression, 74, p.impression, 13}, {s.remarks, 97, p.remarks, 10}};
     for (const auto &b : blocks) {
         const QStringList lines = WrapReportText(ReportLayout::withCrLf(b.text), b.width).split(u"\r\n"_s);
         QVERIFY(lines.size() >= 2);
@@ -297,9 +298,11 @@ void ReportLayoutTest::linesAndPicture()
     const auto dark = [&](int x, int y) { return qGray(image.pixel((p.left + x) / 10, (p.top + y) / 10)) < 128; };
 
     const bool three = caption.size() == 3;
-    const QList<std::pair<int, int>> particulars = {
-        {1050, 3900}, {5050, 6400}, {7550, 8900}, {three ? 10664 : 10100, three ? 13464 : 12900},
-        {three ? 14664 : 14100, 16630}};
+    const QList<std::pair<int, int>> particulars = {{1050, 3900},
+                                                    {5050, 6400},
+                                                    {7550, 8900},
+                                                    {three ? 10664 : 10100, three ? 13464 : 12900},
+                                                    {three ? 14664 : 14100, 16630}};
     const QList<std::pair<int, int>> bottom = {{2100, 5400}, {7600, 10900}, {13100, 16600}};
     for (const auto &[rowY, spans] : {std::pair{2430, particulars}, std::pair{p.underline, bottom}}) {
         for (const auto &[from, to] : spans) {

@@ -1,5 +1,5 @@
-#include "Gbk.h"
 #include "WrapReportText.h"
+#include "Gbk.h"
 
 #include <QTest>
 
@@ -38,44 +38,31 @@ void WrapReportTextTest::wraps_data()
     QTest::newRow("74 bytes stay one line") << h37 << 74 << h37;
     QTest::newRow("75 bytes give two lines") << h37 + u"a"_s << 74 << h37 + u"\r\na"_s;
     QTest::newRow("76 bytes of Chinese") << h37 + Han << 74 << h37 + u"\r\n"_s + Han;
-    QTest::newRow("a line never ends with an opening mark")
-        << h36 + u"（汉汉"_s << 74 << h36 + u"\r\n（汉汉"_s;
+    QTest::newRow("a line never ends with an opening mark") << h36 + u"（汉汉"_s << 74 << h36 + u"\r\n（汉汉"_s;
     QTest::newRow("《 moves as well") << h36 + u"《书》"_s << 74 << h36 + u"\r\n《书》"_s;
-    QTest::newRow("a line never begins with a closing mark")
-        << h37 + u"，汉"_s << 74 << h36 + u"\r\n汉，汉"_s;
+    QTest::newRow("a line never begins with a closing mark") << h37 + u"，汉"_s << 74 << h36 + u"\r\n汉，汉"_s;
     QTest::newRow("。 takes the last character along") << h37 + u"。"_s << 74 << h36 + u"\r\n汉。"_s;
-    QTest::newRow("a closing mark takes a single-byte character along")
-        << h36 + u"ab，"_s << 74 << h36 + u"a\r\nb，"_s;
-    QTest::newRow("a word crossing the width moves whole")
-        << h36 + u"abcd"_s << 74 << h36 + u"\r\nabcd"_s;
+    QTest::newRow("a closing mark takes a single-byte character along") << h36 + u"ab，"_s << 74 << h36 + u"a\r\nb，"_s;
+    QTest::newRow("a word crossing the width moves whole") << h36 + u"abcd"_s << 74 << h36 + u"\r\nabcd"_s;
     QTest::newRow("a word after a space moves whole")
         << times(u"a"_s, 70) + u" word"_s << 74 << times(u"a"_s, 70) + u" \r\nword"_s;
     QTest::newRow("a word that starts the line is cut at the width")
         << times(u"x"_s, 80) << 74 << times(u"x"_s, 74) + u"\r\n"_s + times(u"x"_s, 6);
-    QTest::newRow("a word ending at the width before a space stays")
-        << h36 + u"ab cd"_s << 74 << h36 + u"ab\r\n cd"_s;
-    QTest::newRow("a word ending at the width before Chinese stays")
-        << h36 + u"ab汉"_s << 74 << h36 + u"ab\r\n汉"_s;
+    QTest::newRow("a word ending at the width before a space stays") << h36 + u"ab cd"_s << 74 << h36 + u"ab\r\n cd"_s;
+    QTest::newRow("a word ending at the width before Chinese stays") << h36 + u"ab汉"_s << 74 << h36 + u"ab\r\n汉"_s;
     QTest::newRow("line breaks inside are kept")
         << u"汉汉\r\n"_s + times(Han, 40) << 74 << u"汉汉\r\n"_s + h37 + u"\r\n"_s + times(Han, 3);
     QTest::newRow("a Chinese character never straddles the width")
         << u"a"_s + h37 << 74 << u"a"_s + h36 + u"\r\n"_s + Han;
     QTest::newRow("odd positions: ASCII between Chinese")
-        << u"a汉b汉c"_s + times(Han, 34) + u"d汉"_s << 74
-        << u"a汉b汉c"_s + times(Han, 33) + u"\r\n汉d汉"_s;
-    QTest::newRow("a break before a closing mark stays whole")
-        << u"汉\r\n，汉汉汉"_s << 6 << u"汉\r\n，汉汉\r\n汉"_s;
+        << u"a汉b汉c"_s + times(Han, 34) + u"d汉"_s << 74 << u"a汉b汉c"_s + times(Han, 33) + u"\r\n汉d汉"_s;
+    QTest::newRow("a break before a closing mark stays whole") << u"汉\r\n，汉汉汉"_s << 6 << u"汉\r\n，汉汉\r\n汉"_s;
     QTest::newRow("an opening mark before a long word keeps its own line")
-        << u"（http://example.com/very/long/path"_s << 20
-        << u"（\r\nhttp://example.com/v\r\nery/long/path"_s;
-    QTest::newRow("丂 before a closing mark moves whole")
-        << u"a丂丂丂丂，"_s << 10 << u"a丂丂丂\r\n丂，"_s;
-    QTest::newRow("remarks width 97")
-        << times(Han, 48) + u"abc"_s << 97 << times(Han, 48) + u"\r\nabc"_s;
-    QTest::newRow("characters beyond GBK are kept, one byte each")
-        << times(u"😀"_s, 10) << 4 << u"😀😀😀😀\r\n😀😀😀😀\r\n😀😀"_s;
-    QTest::newRow("a width of one byte still places every character")
-        << u"汉a汉"_s << 1 << u"汉\r\na\r\n汉"_s;
+        << u"（http://example.com/very/long/path"_s << 20 << u"（\r\nhttp://example.com/v\r\nery/long/path"_s;
+    QTest::newRow("丂 before a closing mark moves whole") << u"a丂丂丂丂，"_s << 10 << u"a丂丂丂\r\n丂，"_s;
+    QTest::newRow("remarks width 97") << times(Han, 48) + u"abc"_s << 97 << times(Han, 48) + u"\r\nabc"_s;
+    QTest::newRow("characters beyond GBK are kept, one byte each") << times(u"😀"_s, 10) << 4 << u"😀😀😀😀\r\n😀😀😀😀\r\n😀😀"_s;
+    QTest::newRow("a width of one byte still places every character") << u"汉a汉"_s << 1 << u"汉\r\na\r\n汉"_s;
 }
 
 void WrapReportTextTest::wraps()

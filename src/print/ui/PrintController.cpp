@@ -12,11 +12,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QFileInfo>
 #include <QPrinterInfo>
 #include <QThread>
 
@@ -154,14 +154,14 @@ void PrintController::start(const ReportSnapshot &snapshot)
     PrintTarget target;
     target.printerName = m_defaultPrinter ? m_defaultPrinter() : QString();
     target.pdfFolder = QDir(m_s.desktopFolder).filePath(reportFolderName());
-    target.pdfBaseName =
-        m_s.clock->now().toString(u"yyyy-MM-dd HH.mm.ss"_s) + u" "_s + fileNamePart(snapshot.name);
+    target.pdfBaseName = m_s.clock->now().toString(u"yyyy-MM-dd HH.mm.ss"_s) + u" "_s + fileNamePart(snapshot.name);
     m_jobs.start([this, snapshot, target] {
         // Below the window's thread: typing goes first, the page still gets done.
         setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), JobNiceness);
         const PrintOutcome outcome = PrintJob::run(snapshot, target);
         // Queued to this thread; dropped if the controller is already gone.
-        QMetaObject::invokeMethod(this, [this, outcome] { emit jobFinished(outcome); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { emit jobFinished(outcome); }, Qt::QueuedConnection);
     });
 }
 
@@ -173,7 +173,7 @@ void PrintController::showOutcome(const PrintOutcome &outcome)
         break;
     case PrintOutcome::Kind::SavedPdf:
         m_s.hint->show(u"未安装打印机，报告已存入桌面“%1”文件夹：%2"_s.arg(reportFolderName(),
-                                                                        QFileInfo(outcome.pdfPath).fileName()));
+                                                                           QFileInfo(outcome.pdfPath).fileName()));
         break;
     case PrintOutcome::Kind::Failed:
         m_s.hint->show(u"报告未能打印：%1。"_s.arg(outcome.error));
