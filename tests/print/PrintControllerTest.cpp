@@ -129,13 +129,23 @@ private slots:
         QCOMPARE(reportFolder().entryList({u"*.pdf"_s}, QDir::Files).size(), 2);
     }
 
-    void aFolderThatCannotBeMadeIsSaid()
+    void failuresAreSaid_data()
     {
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("report folder cannot be made") << u""_s << u"报告未能打印：不能建立文件夹。"_s;
+        QTest::newRow("printer gone") << u"已拆除的打印机"_s << u"报告未能打印：打印机不能开始打印。"_s;
+    }
+    void failuresAreSaid()
+    {
+        QFETCH(QString, printer);
+        QFETCH(QString, hint);
         MainWindow &w = openLoggedIn();
         fillForm(w);
+        w.printing()->setPrinterLookup([printer] { return printer; });
         TestSupport::writeFile(m_f->desktop.filePath(u"超声检查报告"_s), "a file, not a folder");
         printAndWait(w, u"打印诊断报告按钮"_s);
-        QVERIFY2(hint(w).startsWith(u"报告未能打印："_s), qPrintable(hint(w)));
+        QCOMPARE(this->hint(w), hint);
         QVERIFY(m_f->messages->shown.isEmpty());
     }
 
