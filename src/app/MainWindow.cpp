@@ -14,6 +14,7 @@
 #include "MainWindowLayout.h"
 #include "OrganPanel.h"
 #include "PageLock.h"
+#include "PrintController.h"
 #include "RecordTreeModel.h"
 #include "RecordsPage.h"
 #include "SettingsPage.h"
@@ -120,6 +121,7 @@ void MainWindow::createPages()
     connect(this, &MainWindow::firstActivated, m_capture, &CaptureController::onFirstActivated);
     connect(this, &MainWindow::closeRequested, m_capture, &CaptureController::onCloseRequested);
     m_filing = new FilingController(context, m_organPanel, m_records, m_capture, this);
+    m_print = new PrintController(context, m_records, this);
 }
 
 void MainWindow::startUp()

@@ -23,6 +23,7 @@ class ImageViewerWindow;
 class LoginController;
 class OrganPanel;
 class PageLock;
+class PrintController;
 class RecordsPage;
 class RecordTreeModel;
 class SettingsPage;
@@ -70,6 +71,7 @@ public:
     LoginController *login() const { return m_login; }
     CaptureController *capture() const { return m_capture; }
     HelpPages *helpPages() const { return m_helpPages; }
+    PrintController *printing() const { return m_print; }
 
 signals:
     // Once, when the window is first activated.
@@ -105,5 +107,6 @@ private:
     HoverHints *m_hoverHints = nullptr;
     HelpPages *m_helpPages = nullptr;
     FilingController *m_filing = nullptr;
+    PrintController *m_print = nullptr;
     bool m_activatedOnce = false;
 };

@@ -7,6 +7,7 @@
 #include "HintLine.h"
 #include "MessageBoxes.h"
 #include "ProcessValues.h"
+#include "SetPaper.h"
 #include "SettingKeys.h"
 #include "SettingsStore.h"
 #include "StartupSettings.h"
@@ -267,16 +268,7 @@ void SettingsPage::onReportTitleButton()
 
 void SettingsPage::onPaperButton()
 {
-    setPaper(combo(u"报告单纸张组合框"_s)->currentIndex() == 1);
-}
-
-void SettingsPage::setPaper(bool a4)
-{
-    m_context.values->PaperA4 = a4;
-    if (!m_context.settings->write(SettingKeys::PaperA4, a4 ? u"1"_s : QString()))
-        refuseWrite();
-    combo(u"报告单纸张组合框"_s)->setCurrentIndex(a4 ? 1 : 0);
-    m_context.hint->show(FormRules::paperHint(a4));
+    SetPaper(m_context, combo(u"报告单纸张组合框"_s)->currentIndex() == 1);
 }
 
 void SettingsPage::onPageChanged(int index)

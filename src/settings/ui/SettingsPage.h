@@ -43,7 +43,6 @@ private:
 
     void addDepartment(const QString &name);
     void deleteDepartment(const QString &name);
-    void setPaper(bool a4);
 
     PageContext m_context;
     FontSizeRoutine m_chooseFontSize;
