@@ -7,6 +7,7 @@
 #include "FormPage.h"
 #include "HelpFile.h"
 #include "HintLine.h"
+#include "HospitalConnection.h"
 #include "HoverHints.h"
 #include "ImageViewerWindow.h"
 #include "LoginController.h"
@@ -118,6 +119,9 @@ void MainWindow::createPages()
     connect(this, &MainWindow::firstActivated, m_capture, &CaptureController::onFirstActivated);
     connect(this, &MainWindow::closeRequested, m_capture, &CaptureController::onCloseRequested);
     m_filing = new FilingController(context, m_organPanel, m_records, m_capture, this);
+    // The report PDF the archive gets is made from the filed texts.
+    m_hospital = new HospitalConnection(context, m_form, m_filing, m_capture, m_databases,
+                                        plainReportSource(m_values), this);
 }
 
 void MainWindow::startUp()

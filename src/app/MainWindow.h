@@ -17,6 +17,7 @@ class DatabaseChooser;
 class FilingController;
 class FormPage;
 class HintLine;
+class HospitalConnection;
 class HoverHints;
 class ImageViewerWindow;
 class LoginController;
@@ -68,6 +69,7 @@ public:
     FilingController *filing() const { return m_filing; }
     LoginController *login() const { return m_login; }
     CaptureController *capture() const { return m_capture; }
+    HospitalConnection *hospital() const { return m_hospital; }
 
 signals:
     // Once, when the window is first activated.
@@ -102,5 +104,6 @@ private:
     CaptureController *m_capture = nullptr;
     HoverHints *m_hoverHints = nullptr;
     FilingController *m_filing = nullptr;
+    HospitalConnection *m_hospital = nullptr;
     bool m_activatedOnce = false;
 };

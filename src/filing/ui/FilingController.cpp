@@ -118,6 +118,7 @@ void FilingController::FileExamination()
     learnDepartment(result.department, result.referringDoctor);
     learnExaminingDoctor(result.examiningDoctor);
     setCaption(u"记录成功！"_s);
+    emit filed(entry);
 }
 
 void FilingController::learnDepartment(const QString &department, const QString &doctor)
@@ -177,6 +178,7 @@ void FilingController::StartNewExamination()
     m_capture->ClearPictures();
     clearForm();
     control<QLineEdit>(u"姓名编辑框"_s)->setFocus();
+    emit newExaminationStarted();
 }
 
 void FilingController::StartNewExaminationWithGrab()
@@ -195,4 +197,5 @@ void FilingController::StartNewExaminationWithGrab()
         m_s.hint->show(u"如果对所采集的图像位置不满意，可点击<采集区域>按钮重新设置。"_s);
     }
     control<QLineEdit>(u"姓名编辑框"_s)->setFocus();
+    emit newExaminationStarted();
 }
