@@ -14,6 +14,7 @@
 #include "StudyObjects.h"
 
 #include <QImageReader>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -89,8 +90,14 @@ void ArchiveSender::queueExamination(const ExaminationEntry &entry, const std::o
             const QByteArray pdf = report ? report() : QByteArray();
             QList<QImage> images;
             for (const QString &path : pictures) {
-                QImageReader reader(path);
-                images.append(reader.read());
+                // A grab just before filing may still be being written.
+                QImage image;
+                for (int attempt = 0; attempt < 20 && image.isNull(); ++attempt) {
+                    if (attempt > 0)
+                        QThread::msleep(100);
+                    image = QImageReader(path).read();
+                }
+                images.append(image);
             }
             p.objects = StudyObjects::build(study, pdf, images, &p.error);
             return p;

@@ -6,6 +6,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -55,8 +57,13 @@ void WorklistWindow::showQuerying()
     m_status->setText(u"正在查询工作列表……"_s);
 }
 
-void WorklistWindow::showEntries(const QList<WorklistEntry> &entries, bool truncated)
+void WorklistWindow::showEntries(const QList<WorklistEntry> &answered, bool truncated)
 {
+    // In the order of the day; entries without a time last.
+    QList<WorklistEntry> entries = answered;
+    std::stable_sort(entries.begin(), entries.end(), [](const WorklistEntry &a, const WorklistEntry &b) {
+        return !a.time.isEmpty() && (b.time.isEmpty() || a.time < b.time);
+    });
     m_entries = entries;
     m_refresh->setEnabled(true);
     m_table->setRowCount(int(entries.size()));
