@@ -184,6 +184,8 @@ void FilingController::StartNewExamination()
 void FilingController::StartNewExaminationWithGrab()
 {
     clearForm();
+    // Said before the grab: the picture it takes belongs to the new examination.
+    emit newExaminationStarted();
     m_capture->ForgetEarlierPicture();
     if (m_capture->VideoRunning()) {
         const QImage picture = m_capture->GrabImage();
@@ -197,5 +199,4 @@ void FilingController::StartNewExaminationWithGrab()
         m_s.hint->show(u"如果对所采集的图像位置不满意，可点击<采集区域>按钮重新设置。"_s);
     }
     control<QLineEdit>(u"姓名编辑框"_s)->setFocus();
-    emit newExaminationStarted();
 }
