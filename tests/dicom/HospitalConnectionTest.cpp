@@ -340,11 +340,10 @@ private slots:
         DicomPeers::SilentPeer silentPeer;
         const int port = silent ? silentPeer.port() : DicomPeers::freePort();
         MainWindow &w = openLoggedIn(database(), dicomSettings(port, 0));
-        QElapsedTimer clock;
-        clock.start();
         named<Button>(&w, u"工作列表按钮"_s)->click();
-        // The window stays responsive: the click returned at once.
-        QVERIFY(clock.elapsed() < 2000);
+        // The click returns before the answer: the window is waiting, not the thread.
+        QVERIFY(messages().isEmpty());
+        QCOMPARE(worklist(w)->window()->findChild<QLabel *>(u"工作列表状态标签"_s)->text(), u"正在查询工作列表……"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!messages().isEmpty(), AnswerWait);
         QVERIFY2(messages().first().startsWith(u"无法连接工作列表服务器："_s), qPrintable(messages().first()));
         QCOMPARE(worklist(w)->window()->table()->rowCount(), 0);
@@ -449,10 +448,10 @@ private slots:
         DicomPeers::SilentPeer silent;
         MainWindow &w = openLoggedIn(database(), dicomSettings(0, silent.port()));
         named<QLineEdit>(&w, u"姓名编辑框"_s)->setText(u"无应答"_s);
-        QElapsedTimer clock;
-        clock.start();
         named<QPushButton>(&w, u"记录备案按钮"_s)->click();
-        QVERIFY(clock.elapsed() < 2000);
+        // Filed at once; the send waits in the background.
+        QCOMPARE(named<QPushButton>(&w, u"记录备案按钮"_s)->text(), u"记录成功！"_s);
+        QVERIFY(sender(w)->busy());
         QTRY_VERIFY_WITH_TIMEOUT(!sender(w)->busy(), AnswerWait);
         QCOMPARE(queued(w), 1);
     }
