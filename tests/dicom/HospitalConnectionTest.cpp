@@ -439,6 +439,22 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(queued(w) == 0 && !sender(w)->busy(), AnswerWait);
         QTRY_COMPARE_WITH_TIMEOUT(received(inbox.path()).size(), size_t(1), 5000);
         QCOMPARE(tag(received(inbox.path()).front()->getDataset(), DCM_PatientName), u"排队者"_s);
+
+        // Down again: the next filing waits; once the archive is back, the
+        // filing after it takes both.
+        archive.stop();
+        named<QLineEdit>(&w, u"姓名编辑框"_s)->setText(u"第二位"_s);
+        fileAndWaitForSender(w);
+        QCOMPARE(queued(w), 1);
+        QVERIFY(archive.startStore(inbox.path(), port));
+        named<QLineEdit>(&w, u"姓名编辑框"_s)->setText(u"第三位"_s);
+        fileAndWaitForSender(w);
+        QTRY_VERIFY_WITH_TIMEOUT(queued(w) == 0 && !sender(w)->busy(), AnswerWait);
+        QStringList names;
+        for (const auto &file : received(inbox.path()))
+            names << tag(file->getDataset(), DCM_PatientName);
+        names.sort();
+        QCOMPARE(names, (QStringList{u"排队者"_s, u"第三位"_s, u"第二位"_s}));
     }
 
     // An archive that accepts the connection and never answers keeps the
