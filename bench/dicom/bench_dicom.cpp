@@ -83,19 +83,26 @@ int main(int argc, char **argv)
     study.ageUnit = u"岁"_s;
     study.examinationDate = QDate(2024, 3, 15);
 
+    // Interleaved, so that a busy machine slows both alike.
     QList<QByteArray> objects;
-    const double ours = medianMs(7, [&] {
-        QString error;
-        objects = StudyObjects::build(study, pdf, pictures, &error);
-    });
-    const double floor = medianMs(7, [&] {
-        QByteArray all;
-        for (const QImage &p : pictures) {
-            const QImage rgb = p.convertToFormat(QImage::Format_RGB888);
-            for (int y = 0; y < rgb.height(); ++y)
-                all.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), qsizetype(rgb.width()) * 3);
-        }
-    });
+    std::vector<double> oursRuns, floorRuns;
+    for (int run = 0; run < 15; ++run) {
+        oursRuns.push_back(medianMs(1, [&] {
+            QString error;
+            objects = StudyObjects::build(study, pdf, pictures, &error);
+        }));
+        floorRuns.push_back(medianMs(1, [&] {
+            QByteArray all;
+            all.reserve(qsizetype(pictures.size()) * 1280 * 720 * 3);
+            for (const QImage &p : pictures) {
+                const QImage rgb = p.convertToFormat(QImage::Format_RGB888);
+                for (int y = 0; y < rgb.height(); ++y)
+                    all.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), qsizetype(rgb.width()) * 3);
+            }
+        }));
+    }
+    const double ours = median(oursRuns);
+    const double floor = median(floorRuns);
     row(u"study objects, PDF + 8 x 1280x720"_s, ours, floor);
 
     const QByteArray one = objects.value(1);
