@@ -233,6 +233,8 @@ constexpr ControlRow mainWindowRows[] = {
     {PushButton,       u"记录备案按钮",          DiagnosisPage,          u"记录备案",                          {482, 643,  84,  28}},
     {PushButton,       u"打印诊断报告按钮",      DiagnosisPage,          u"打印报告",                          {578, 643,  84,  28}},
     {PushButton,       u"新建按钮",              DiagnosisPage,          u"新建",                              {892, 643,  84,  28}},
+    // Shown only while the worklist is switched on.
+    {PushButton,       u"工作列表按钮",          DiagnosisPage,          u"工作列表",                          {796, 643,  84,  28}, Hidden},
 
     // Diagnosis page: the quick group with the organ pages and the disease panel.
     {Group,            u"快捷分组框",            DiagnosisPage,          u"快捷",                              { 10, 517, 460, 154}},
@@ -362,6 +364,29 @@ constexpr ControlRow mainWindowRows[] = {
 
     {Radio,            u"采集卡取图单选框",      SettingsPage,           u"通过采集卡取图",                    { 52, 644, 168,  24}},
     {Radio,            u"视频框取图单选框",      SettingsPage,           u"通过视频框取图",                    {252, 644, 116,  24}},
+
+    // Settings page: the hospital connection, in the free rows between the groups.
+    {Check,            u"工作列表启用复选框",    SettingsPage,           u"工作列表服务器",                    { 52, 173, 118,  22}},
+    {Label,            u"工作列表AE标签",        SettingsPage,           u"AE名称",                            {176, 173,  44,  22}},
+    {Edit,             u"工作列表AE编辑框",      SettingsPage,           nullptr,                              {220, 173, 120,  22}},
+    {Label,            u"工作列表主机标签",      SettingsPage,           u"主机",                              {352, 173,  28,  22}},
+    {Edit,             u"工作列表主机编辑框",    SettingsPage,           nullptr,                              {380, 173, 150,  22}},
+    {Label,            u"工作列表端口标签",      SettingsPage,           u"端口",                              {542, 173,  28,  22}},
+    {Edit,             u"工作列表端口编辑框",    SettingsPage,           nullptr,                              {570, 173,  56,  22}},
+    {PushButton,       u"工作列表确定按钮",      SettingsPage,           u"确定",                              {640, 172,  60,  24}},
+    {PushButton,       u"工作列表测试按钮",      SettingsPage,           u"测试连接",                          {708, 172,  72,  24}},
+    {Check,            u"归档启用复选框",        SettingsPage,           u"影像归档服务器",                    { 52, 332, 118,  22}},
+    {Label,            u"归档AE标签",            SettingsPage,           u"AE名称",                            {176, 332,  44,  22}},
+    {Edit,             u"归档AE编辑框",          SettingsPage,           nullptr,                              {220, 332, 120,  22}},
+    {Label,            u"归档主机标签",          SettingsPage,           u"主机",                              {352, 332,  28,  22}},
+    {Edit,             u"归档主机编辑框",        SettingsPage,           nullptr,                              {380, 332, 150,  22}},
+    {Label,            u"归档端口标签",          SettingsPage,           u"端口",                              {542, 332,  28,  22}},
+    {Edit,             u"归档端口编辑框",        SettingsPage,           nullptr,                              {570, 332,  56,  22}},
+    {PushButton,       u"归档确定按钮",          SettingsPage,           u"确定",                              {640, 331,  60,  24}},
+    {PushButton,       u"归档测试按钮",          SettingsPage,           u"测试连接",                          {708, 331,  72,  24}},
+    {Label,            u"本机AE标签",            SettingsPage,           u"本机AE名称",                        {400, 645,  70,  22}},
+    {Edit,             u"本机AE编辑框",          SettingsPage,           nullptr,                              {470, 645, 120,  22}},
+    {PushButton,       u"本机AE确定按钮",        SettingsPage,           u"确定",                              {600, 644,  60,  24}},
 
     // Knowledge page.
     {Group,            u"分组框1",               KnowledgePage,          u"选项",                              { 23,  44, 944,  56}},

@@ -24,6 +24,7 @@ enum class ControlKind {
     ListCombo,
     Group,
     Radio,
+    Check,
     Date,
     Board,
     Frame,

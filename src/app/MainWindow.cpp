@@ -8,6 +8,7 @@
 #include "HelpFile.h"
 #include "HelpPages.h"
 #include "HintLine.h"
+#include "HospitalConnection.h"
 #include "HoverHints.h"
 #include "ImageViewerWindow.h"
 #include "LoginController.h"
@@ -15,6 +16,7 @@
 #include "OrganPanel.h"
 #include "PageLock.h"
 #include "PrintController.h"
+#include "ReportPainter.h"
 #include "RecordTreeModel.h"
 #include "RecordsPage.h"
 #include "SettingsPage.h"
@@ -122,6 +124,15 @@ void MainWindow::createPages()
     connect(this, &MainWindow::closeRequested, m_capture, &CaptureController::onCloseRequested);
     m_filing = new FilingController(context, m_organPanel, m_records, m_capture, this);
     m_print = new PrintController(context, m_records, this);
+    // The archive gets the report page as printing draws it: the snapshot is
+    // taken on the window's thread right after filing, the PDF is drawn on
+    // the sender's thread.
+    m_hospital = new HospitalConnection(
+        context, m_form, m_filing, m_capture, m_databases,
+        [print = m_print](const ExaminationEntry &) -> ReportPdfSupplier {
+            return [snapshot = print->diagnosisSnapshot()] { return renderReportPdf(snapshot); };
+        },
+        this);
 }
 
 void MainWindow::startUp()

@@ -18,6 +18,7 @@ class FilingController;
 class FormPage;
 class HelpPages;
 class HintLine;
+class HospitalConnection;
 class HoverHints;
 class ImageViewerWindow;
 class LoginController;
@@ -72,6 +73,7 @@ public:
     CaptureController *capture() const { return m_capture; }
     HelpPages *helpPages() const { return m_helpPages; }
     PrintController *printing() const { return m_print; }
+    HospitalConnection *hospital() const { return m_hospital; }
 
 signals:
     // Once, when the window is first activated.
@@ -108,5 +110,6 @@ private:
     HelpPages *m_helpPages = nullptr;
     FilingController *m_filing = nullptr;
     PrintController *m_print = nullptr;
+    HospitalConnection *m_hospital = nullptr;
     bool m_activatedOnce = false;
 };

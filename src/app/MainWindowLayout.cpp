@@ -6,6 +6,7 @@
 #include "ResourceBrowser.h"
 #include "TabControl.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -133,6 +134,11 @@ QObject *create(QWidget *parent, const ControlRow &row)
     }
     case ControlKind::Radio: {
         auto *c = place<QRadioButton>(parent, row);
+        c->setText(text(row.text));
+        return c;
+    }
+    case ControlKind::Check: {
+        auto *c = place<QCheckBox>(parent, row);
         c->setText(text(row.text));
         return c;
     }

@@ -3,6 +3,7 @@
 #include "RecordEngine.h"
 #include "RecordSchema.h"
 #include "RecordStorage.h"
+#include "SendQueue.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -90,6 +91,11 @@ RecordDatabaseUpgrade::Result RecordDatabaseUpgrade::run(RecordEngine &engine, c
     }
     if (!engine.AppendFrom(alias)) {
         const QString error = engine.lastError();
+        dropSort();
+        return failed(error);
+    }
+    // Examinations still waiting for the picture archive stay waiting.
+    if (QString error; !SendQueue::copy(engine, alias, sortPath, &error)) {
         dropSort();
         return failed(error);
     }

@@ -438,3 +438,9 @@ QString RecordEngine::CurrentPath() const
 {
     return m_current ? m_current->path : QString();
 }
+
+sqlite3 *RecordEngine::connection(const QString &aliasOrPath) const
+{
+    const Entry *entry = entryFor(aliasOrPath);
+    return entry ? entry->file->handle() : nullptr;
+}

@@ -12,6 +12,7 @@
 
 class RecordFile;
 class SqlStatement;
+struct sqlite3;
 
 // The record database engine: single-file databases of fixed-layout records,
 // each open under an alias (or its path), one of them current. Record numbers
@@ -86,6 +87,11 @@ public:
     bool BeginTransaction();
     bool Commit();
     bool Rollback();
+
+    // The SQLite connection of an open database, for the tables kept beside
+    // the records (the send queue); null when it is not open. Records are
+    // read and written only through the calls above.
+    sqlite3 *connection(const QString &aliasOrPath) const;
 
     FieldList Fields() const;
     QString CurrentPath() const;

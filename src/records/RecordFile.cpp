@@ -158,6 +158,8 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error)
     };
     if (!intact("fields") || !loadFields())
         return cleanUp(u"not a record database"_s);
+    for (const RecordStorage::SchemaObject &optional : RecordStorage::optionalTables())
+        schema.removeOne(optional);
     if (schema != RecordStorage::schemaFor(m_fields))
         return cleanUp(u"the database holds tables or definitions that are not ours"_s);
     prepareStatements();

@@ -166,6 +166,18 @@ void sortByName(QList<SchemaObject> *objects)
 
 } // namespace
 
+SchemaObject sendQueueTable()
+{
+    return {"table", "send_queue",
+            "CREATE TABLE send_queue(id INTEGER PRIMARY KEY, job INTEGER NOT NULL, object BLOB NOT NULL, "
+            "attempts INTEGER NOT NULL DEFAULT 0)"};
+}
+
+QList<SchemaObject> optionalTables()
+{
+    return {sendQueueTable()};
+}
+
 QList<SchemaObject> schemaFor(const FieldList &fields)
 {
     QList<SchemaObject> objects = schemaInCreationOrder(fields);

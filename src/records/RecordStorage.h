@@ -44,6 +44,11 @@ struct SchemaObject {
 
 // The fields table, the same in every file.
 SchemaObject fieldsTable();
+// The queue of examinations still to be sent to the picture archive. Only a
+// workstation that sends has it; a file may hold it or not.
+SchemaObject sendQueueTable();
+// The tables a file may hold besides those of its fields.
+QList<SchemaObject> optionalTables();
 // Every table and index create() makes for `fields`, ordered by name; the sql
 // is the text SQLite keeps for it.
 QList<SchemaObject> schemaFor(const FieldList &fields);

@@ -41,6 +41,19 @@ inline constexpr SettingKey VideoSourceDescription {u"set",  u"spy"};
 // The chosen video device path and its mode, e.g. "MJPG 1280x720 30/1".
 inline constexpr SettingKey VideoDevice            {u"set",  u"spsb"};
 inline constexpr SettingKey VideoMode              {u"set",  u"spgs"};
+// The hospital connection (DICOM); everything stays off until a peer is switched on.
+// This workstation's AE title, as the worklist and the archive know it.
+inline constexpr SettingKey DicomOwnAeTitle        {u"dicom", u"bjae", u"CHENGYING"};
+// The modality worklist server: AE title, host, port and "1" for on.
+inline constexpr SettingKey WorklistAeTitle        {u"dicom", u"gzlbae"};
+inline constexpr SettingKey WorklistHost           {u"dicom", u"gzlbzj"};
+inline constexpr SettingKey WorklistPort           {u"dicom", u"gzlbdk", u"104", 1, 65535};
+inline constexpr SettingKey WorklistOn             {u"dicom", u"gzlbqy"};
+// The picture archive that filed examinations are sent to.
+inline constexpr SettingKey ArchiveAeTitle         {u"dicom", u"gdae"};
+inline constexpr SettingKey ArchiveHost            {u"dicom", u"gdzj"};
+inline constexpr SettingKey ArchivePort            {u"dicom", u"gddk",  u"104", 1, 65535};
+inline constexpr SettingKey ArchiveOn              {u"dicom", u"gdqy"};
 // clang-format on
 
 // Each key of this section is a referring department, in file order.

@@ -118,6 +118,7 @@ void FilingController::FileExamination()
     learnDepartment(result.department, result.referringDoctor);
     learnExaminingDoctor(result.examiningDoctor);
     setCaption(u"记录成功！"_s);
+    emit filed(entry);
 }
 
 void FilingController::learnDepartment(const QString &department, const QString &doctor)
@@ -177,11 +178,14 @@ void FilingController::StartNewExamination()
     m_capture->ClearPictures();
     clearForm();
     control<QLineEdit>(u"姓名编辑框"_s)->setFocus();
+    emit newExaminationStarted();
 }
 
 void FilingController::StartNewExaminationWithGrab()
 {
     clearForm();
+    // Said before the grab: the picture it takes belongs to the new examination.
+    emit newExaminationStarted();
     m_capture->ForgetEarlierPicture();
     if (m_capture->VideoRunning()) {
         const QImage picture = m_capture->GrabImage();

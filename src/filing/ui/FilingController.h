@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FindControl.h"
+#include "Filing.h"
 #include "PageContext.h"
 
 #include <QByteArray>
@@ -9,7 +10,6 @@
 class CaptureController;
 class OrganPanel;
 class RecordsPage;
-struct ExaminationEntry;
 
 // 记录备案 and 新建 on the diagnosis page: files the form as an examination
 // record with its report picture, grows the record tree by the new nodes,
@@ -24,6 +24,13 @@ public:
     void FileExamination();
     void StartNewExamination();
     void StartNewExaminationWithGrab();
+
+signals:
+    // The examination is in the record database (its transaction committed);
+    // `entry` is what was filed.
+    void filed(const ExaminationEntry &entry);
+    // The form was cleared for the next patient.
+    void newExaminationStarted();
 
 private:
     ExaminationEntry readForm() const;

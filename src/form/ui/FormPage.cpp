@@ -184,6 +184,14 @@ void FormPage::onDepartmentEdited(const QString &text)
     showPaperHint();
 }
 
+void FormPage::showDepartment(const QString &department, const QString &doctor)
+{
+    m_departmentBox->setCurrentIndex(m_departmentBox->findText(department));
+    m_departmentBox->setEditText(department);
+    fillReferringDoctors(department);
+    m_referringDoctorBox->setEditText(doctor);
+}
+
 void FormPage::fillReferringDoctors(const QString &department)
 {
     QStringList doctors;

@@ -28,6 +28,10 @@ public:
     // The text boxes' menu routine: the size kept, stored and shown everywhere.
     bool chooseInputFontSize(int points);
 
+    // Shows a department and its referring doctor as if picked (the worklist):
+    // the doctor list becomes the department's stored doctors.
+    void showDepartment(const QString &department, const QString &doctor);
+
     // The department text, spaces removed, when its list last dropped down.
     const QString &departmentBeforeDropDown() const { return m_departmentBeforeDropDown; }
 

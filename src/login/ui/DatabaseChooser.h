@@ -27,6 +27,8 @@ public:
     void BuildRecordTree();
 
 signals:
+    // The record database is open and the pages are unlocked.
+    void databaseOpened();
     // A new database was created by 新建; the login side may offer a password.
     void databaseCreated();
 

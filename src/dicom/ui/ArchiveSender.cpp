@@ -1,0 +1,254 @@
+#include "ArchiveSender.h"
+
+#include "Background.h"
+#include "Clock.h"
+#include "DicomNetwork.h"
+#include "DicomSetup.h"
+#include "HintLine.h"
+#include "ProcessValues.h"
+#include "RecordDatabaseSession.h"
+#include "RecordSchema.h"
+#include "SendQueue.h"
+#include "SettingsStore.h"
+#include "StoreSender.h"
+#include "StudyObjects.h"
+
+#include <QImageReader>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+StudyDescription describe(const ExaminationEntry &entry, const std::optional<WorklistEntry> &chosen,
+                          const QString &reportTitle, const QDateTime &now)
+{
+    StudyDescription s;
+    s.personName = Filing::withoutSpaces(entry.name);
+    s.sex = entry.sexText;
+    s.age = Filing::withoutSpaces(entry.age);
+    s.ageUnit = entry.ageUnitCaption;
+    s.examinationDate = entry.time.date();
+    s.filedAt = now;
+    s.examiningDoctor = Filing::withoutSpaces(entry.examiningDoctor);
+    s.referringDoctor = Filing::withoutSpaces(entry.referringDoctor);
+    s.department = Filing::withoutSpaces(entry.department);
+    s.reportTitle = reportTitle;
+    if (chosen) {
+        // The archive files the study under the patient the worklist named.
+        if (!chosen->personName.isEmpty())
+            s.personName = chosen->personName;
+        s.patientId = chosen->patientId;
+        s.accessionNumber = chosen->accessionNumber;
+        s.studyInstanceUid = chosen->studyInstanceUid;
+    }
+    return s;
+}
+
+struct Prepared {
+    QList<QByteArray> objects;
+    QString error;
+};
+
+struct Sent {
+    StoreSender::Outcome outcome;
+};
+
+} // namespace
+
+ArchiveSender::ArchiveSender(const PageContext &context, ReportSource reports, QObject *parent)
+    : QObject(parent), m_s(context), m_reports(std::move(reports))
+{
+    m_pool.setMaxThreadCount(1);
+}
+
+ArchiveSender::~ArchiveSender()
+{
+    m_stopping->store(true);
+    m_pool.waitForDone();
+}
+
+bool ArchiveSender::databaseReady() const
+{
+    return m_s.values->LoggedIn && !m_s.database->path().isEmpty() && !m_s.database->isReadOnly();
+}
+
+void ArchiveSender::queueExamination(const ExaminationEntry &entry, const std::optional<WorklistEntry> &chosen,
+                                     const QStringList &pictures)
+{
+    const DicomSetup setup = DicomSetup::read(*m_s.settings);
+    if (!setup.archive.on || !databaseReady())
+        return;
+    const StudyDescription study = describe(entry, chosen, m_s.values->ReportTitle, m_s.clock->now());
+    ReportPdfSupplier report = m_reports(entry);
+    const QString databasePath = m_s.database->path();
+    ++m_preparing;
+    runInBackground(
+        m_pool, this,
+        [study, report, pictures] {
+            Prepared p;
+            const QByteArray pdf = report ? report() : QByteArray();
+            QList<QImage> images;
+            for (const QString &path : pictures) {
+                // A grab just before filing may still be being written.
+                QImage image;
+                for (int attempt = 0; attempt < 20 && image.isNull(); ++attempt) {
+                    if (attempt > 0)
+                        QThread::msleep(100);
+                    image = QImageReader(path).read();
+                }
+                images.append(image);
+            }
+            p.objects = StudyObjects::build(study, pdf, images, &p.error);
+            return p;
+        },
+        [this, databasePath](const Prepared &p) { onPrepared(databasePath, p.objects, p.error); });
+}
+
+void ArchiveSender::onPrepared(const QString &databasePath, const QList<QByteArray> &objects, const QString &error)
+{
+    --m_preparing;
+    if (objects.isEmpty()) {
+        m_s.hint->show(u"本次检查未能发送到影像归档服务器："_s + error);
+    } else if (!databaseReady() || m_s.database->path() != databasePath) {
+        m_s.hint->show(u"数据库已更换，本次检查未加入发送队列。"_s);
+    } else {
+        QString queueError;
+        if (SendQueue::add(m_s.database->engine(), RecordSchema::DatabaseAlias, objects, &queueError) == 0)
+            m_s.hint->show(u"本次检查未能加入发送队列："_s + queueError);
+        else
+            sendWaiting();
+    }
+    checkIdle();
+}
+
+void ArchiveSender::onDatabaseOpened()
+{
+    const DicomSetup setup = DicomSetup::read(*m_s.settings);
+    if (!setup.archive.on || !databaseReady())
+        return;
+    if (SendQueue::waitingJobs(m_s.database->engine(), RecordSchema::DatabaseAlias) == 0)
+        return;
+    showWaiting();
+    sendWaiting();
+}
+
+void ArchiveSender::sendWaiting()
+{
+    if (m_sending) {
+        m_sendAgain = true;
+        return;
+    }
+    const DicomSetup setup = DicomSetup::read(*m_s.settings);
+    if (!setup.archive.on || !databaseReady())
+        return;
+    if (const QString problem = setup.archive.problem(); !problem.isEmpty()) {
+        showWaiting(u"设置有误："_s + problem);
+        return;
+    }
+    QString error;
+    const SendQueue::Job job = SendQueue::next(m_s.database->engine(), RecordSchema::DatabaseAlias, &error);
+    if (job.job == 0 || m_triedThisRound.contains(job.job)) {
+        m_triedThisRound.clear();
+        if (!error.isEmpty())
+            m_s.hint->show(u"发送队列无法读取："_s + error);
+        checkIdle();
+        return;
+    }
+    m_triedThisRound.insert(job.job);
+    m_sending = true;
+    QList<QByteArray> objects;
+    QList<qint64> ids;
+    for (const SendQueue::QueuedObject &o : job.objects) {
+        objects.append(o.object);
+        ids.append(o.id);
+    }
+    const QString databasePath = m_s.database->path();
+    auto stopping = m_stopping;
+    runInBackground(
+        m_pool, this,
+        [setup, objects, stopping] {
+            Sent s;
+            if (!stopping->load())
+                s.outcome = StoreSender::send(setup.archive, setup.ownAeTitle, objects,
+                                              DicomNetwork::DefaultTimeoutSeconds);
+            return s;
+        },
+        [this, databasePath, job = job.job, ids](const Sent &s) {
+            onSent(databasePath, job, ids, s.outcome.stored, s.outcome.error, s.outcome.refused);
+        });
+}
+
+void ArchiveSender::onSent(const QString &databasePath, qint64 job, const QList<qint64> &ids,
+                           const QList<int> &stored, const QString &error, const QStringList &refused)
+{
+    m_sending = false;
+    // Another database was opened meanwhile: its queue is not this one; the
+    // objects stay queued in theirs and go again later.
+    if (!databaseReady() || m_s.database->path() != databasePath) {
+        m_triedThisRound.clear();
+        checkIdle();
+        return;
+    }
+    RecordEngine &engine = m_s.database->engine();
+    QList<qint64> done;
+    for (const int i : stored) {
+        if (i >= 0 && i < ids.size())
+            done.append(ids.at(i));
+    }
+    QString queueError;
+    if (!done.isEmpty())
+        SendQueue::remove(engine, RecordSchema::DatabaseAlias, done, &queueError);
+    const bool complete = done.size() == ids.size() && queueError.isEmpty();
+    if (!complete) {
+        SendQueue::noteAttempt(engine, RecordSchema::DatabaseAlias, job, nullptr);
+        m_triedThisRound.clear();
+        m_sendAgain = false;
+        showWaiting(!error.isEmpty() ? u"无法连接："_s + error.section(u'（', 0, 0)
+                    : !refused.isEmpty() ? refused.first()
+                                         : queueError);
+        checkIdle();
+        return;
+    }
+    m_sendAgain = false;
+    if (SendQueue::waitingJobs(engine, RecordSchema::DatabaseAlias) == 0) {
+        m_triedThisRound.clear();
+        m_s.hint->show(u"检查已发送到影像归档服务器。"_s);
+        checkIdle();
+        return;
+    }
+    sendWaiting();
+}
+
+void ArchiveSender::showWaiting(const QString &reason)
+{
+    const int waiting = SendQueue::waitingJobs(m_s.database->engine(), RecordSchema::DatabaseAlias);
+    if (waiting == 0)
+        return;
+    QString text = u"%1份检查等待发送到影像归档服务器"_s.arg(waiting);
+    if (!reason.isEmpty())
+        text += u"（"_s + reason + u"）"_s;
+    m_s.hint->show(text + u"，将在下次备案或登录时重试。"_s);
+}
+
+void ArchiveSender::checkIdle()
+{
+    if (!busy())
+        emit idle();
+}
+
+ArchiveSender::ReportSource plainReportSource(const ProcessValues &values)
+{
+    return [&values](const ExaminationEntry &e) -> ReportPdfSupplier {
+        SimpleReport r;
+        r.title = values.ReportTitle;
+        r.particulars = u"姓名：%1　性别：%2　年龄：%3%4　科室：%5　送检医师：%6　检查医师：%7　检查日期：%8"_s.arg(
+            Filing::withoutSpaces(e.name), e.sexText, Filing::withoutSpaces(e.age), e.ageUnitCaption,
+            Filing::withoutSpaces(e.department), Filing::withoutSpaces(e.referringDoctor),
+            Filing::withoutSpaces(e.examiningDoctor), e.time.date().toString(u"yyyy-MM-dd"_s));
+        r.findings = e.findings;
+        r.impression = e.impression;
+        r.remarks = e.remarks;
+        return [r] { return simpleReportPdf(r); };
+    };
+}

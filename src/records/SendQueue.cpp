@@ -1,0 +1,168 @@
+#include "SendQueue.h"
+
+#include "RecordEngine.h"
+#include "RecordStorage.h"
+#include "SqlStatement.h"
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool fail(sqlite3 *db, QString *error)
+{
+    if (error)
+        *error = db ? SqlStatement::errorOf(db) : u"the record database is not open"_s;
+    return false;
+}
+
+bool hasTable(sqlite3 *db)
+{
+    SqlStatement s(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'send_queue'");
+    return s.step() == SQLITE_ROW;
+}
+
+bool exec(sqlite3 *db, const char *sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Runs `work` in a transaction of its own; the record engine has none open
+// between its calls, and one still open means someone is writing records.
+template <typename Work> bool inTransaction(sqlite3 *db, QString *error, Work work)
+{
+    if (!db || !sqlite3_get_autocommit(db)) {
+        if (error)
+            *error = db ? u"the record database is busy"_s : u"the record database is not open"_s;
+        return false;
+    }
+    if (!exec(db, "BEGIN IMMEDIATE"))
+        return fail(db, error);
+    if (!work() || !exec(db, "COMMIT")) {
+        fail(db, error);
+        exec(db, "ROLLBACK");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace SendQueue {
+
+qint64 add(RecordEngine &engine, const QString &alias, const QList<QByteArray> &objects, QString *error)
+{
+    sqlite3 *db = engine.connection(alias);
+    qint64 job = 0;
+    const bool ok = inTransaction(db, error, [&] {
+        if (!hasTable(db) && !exec(db, RecordStorage::sendQueueTable().sql.constData()))
+            return false;
+        SqlStatement last(db, "SELECT coalesce(max(job), 0) + 1 FROM send_queue");
+        if (last.step() != SQLITE_ROW)
+            return false;
+        job = last.columnInt(0);
+        SqlStatement insert(db, "INSERT INTO send_queue(job, object) VALUES(?1, ?2)");
+        for (const QByteArray &object : objects) {
+            insert.bindInt(1, job);
+            insert.bindBlob(2, object);
+            if (!insert.exec())
+                return false;
+        }
+        return true;
+    });
+    return ok ? job : 0;
+}
+
+Job next(RecordEngine &engine, const QString &alias, QString *error)
+{
+    Job result;
+    sqlite3 *db = engine.connection(alias);
+    if (!db) {
+        fail(db, error);
+        return result;
+    }
+    if (!hasTable(db))
+        return result;
+    SqlStatement pick(db, "SELECT job FROM send_queue GROUP BY job ORDER BY max(attempts), job LIMIT 1");
+    const int rc = pick.step();
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE)
+            fail(db, error);
+        return result;
+    }
+    const qint64 job = pick.columnInt(0);
+    SqlStatement objects(db, "SELECT id, object FROM send_queue WHERE job = ?1 ORDER BY id");
+    objects.bindInt(1, job);
+    int step;
+    while ((step = objects.step()) == SQLITE_ROW)
+        result.objects.append({objects.columnInt(0), objects.columnBlob(1)});
+    if (step != SQLITE_DONE) {
+        fail(db, error);
+        result.objects.clear();
+        return result;
+    }
+    result.job = job;
+    return result;
+}
+
+bool remove(RecordEngine &engine, const QString &alias, const QList<qint64> &ids, QString *error)
+{
+    sqlite3 *db = engine.connection(alias);
+    return inTransaction(db, error, [&] {
+        SqlStatement del(db, "DELETE FROM send_queue WHERE id = ?1");
+        for (const qint64 id : ids) {
+            del.bindInt(1, id);
+            if (!del.exec())
+                return false;
+        }
+        return true;
+    });
+}
+
+bool noteAttempt(RecordEngine &engine, const QString &alias, qint64 job, QString *error)
+{
+    sqlite3 *db = engine.connection(alias);
+    return inTransaction(db, error, [&] {
+        SqlStatement update(db, "UPDATE send_queue SET attempts = attempts + 1 WHERE job = ?1");
+        update.bindInt(1, job);
+        return update.exec();
+    });
+}
+
+int waitingJobs(RecordEngine &engine, const QString &alias)
+{
+    sqlite3 *db = engine.connection(alias);
+    if (!db || !hasTable(db))
+        return 0;
+    SqlStatement count(db, "SELECT count(DISTINCT job) FROM send_queue");
+    return count.step() == SQLITE_ROW ? int(count.columnInt(0)) : 0;
+}
+
+bool copy(RecordEngine &engine, const QString &from, const QString &to, QString *error)
+{
+    sqlite3 *source = engine.connection(from);
+    sqlite3 *target = engine.connection(to);
+    if (!source || !target)
+        return fail(nullptr, error);
+    if (!hasTable(source))
+        return true;
+    return inTransaction(target, error, [&] {
+        if (!hasTable(target) && !exec(target, RecordStorage::sendQueueTable().sql.constData()))
+            return false;
+        SqlStatement read(source, "SELECT id, job, object, attempts FROM send_queue ORDER BY id");
+        SqlStatement write(target, "INSERT INTO send_queue(id, job, object, attempts) VALUES(?1, ?2, ?3, ?4)");
+        int rc;
+        while ((rc = read.step()) == SQLITE_ROW) {
+            write.bindInt(1, read.columnInt(0));
+            write.bindInt(2, read.columnInt(1));
+            write.bindBlob(3, read.columnBlob(2));
+            write.bindInt(4, read.columnInt(3));
+            if (!write.exec())
+                return false;
+        }
+        return rc == SQLITE_DONE;
+    });
+}
+
+} // namespace SendQueue
