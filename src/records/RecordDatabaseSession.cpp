@@ -3,8 +3,13 @@
 #include "RecordDatabaseUpgrade.h"
 #include "RecordSchema.h"
 
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
 RecordDatabaseSession::~RecordDatabaseSession()
 {
+    endBackup();
     m_engine.CloseAll();
 }
 
@@ -40,7 +45,50 @@ bool RecordDatabaseSession::create(const QString &path)
 
 void RecordDatabaseSession::close()
 {
+    // The copy reads through the connection that closes here.
+    endBackup();
     m_engine.Close(RecordSchema::DatabaseAlias);
+    m_changesAtBackup = 0;
+    m_marksAtBackup = m_marks;
+}
+
+void RecordDatabaseSession::endBackup()
+{
+    if (!m_backup)
+        return;
+    m_backup->cancel();
+    m_backup->waitForFinished();
+    m_backup.reset();
+}
+
+BackupJob *RecordDatabaseSession::startBackup(RecordBackup::Request request)
+{
+    sqlite3 *connection = m_engine.Connection(RecordSchema::DatabaseAlias);
+    if (!connection || (m_backup && m_backup->isRunning()))
+        return nullptr;
+    request.databasePath = QFileInfo(RecordEngine::withExtension(m_path)).absoluteFilePath();
+    m_backup = std::make_unique<BackupJob>(connection, std::move(request));
+    BackupJob *job = m_backup.get();
+    const int marks = m_marks;
+    QObject::connect(job, &BackupJob::finished, job, [this, job, marks] {
+        if (job->result().outcome != RecordBackup::Outcome::Done)
+            return;
+        m_changesAtBackup = job->snapshot().changes;
+        m_marksAtBackup = marks;
+    });
+    if (!job->start()) {
+        // Reported like any finished backup, after the caller has connected.
+        QMetaObject::invokeMethod(job, &BackupJob::finished, Qt::QueuedConnection);
+    }
+    return job;
+}
+
+bool RecordDatabaseSession::changedSinceBackup() const
+{
+    sqlite3 *connection = m_engine.Connection(RecordSchema::DatabaseAlias);
+    if (!connection)
+        return false;
+    return sqlite3_total_changes64(connection) != m_changesAtBackup || m_marks != m_marksAtBackup;
 }
 
 bool RecordDatabaseSession::isReadOnly() const

@@ -395,6 +395,12 @@ bool RecordEngine::Rollback()
     return (f && f->rollback()) || fail(f ? f->lastError() : u"no current database"_s);
 }
 
+sqlite3 *RecordEngine::Connection(const QString &aliasOrPath) const
+{
+    const Entry *e = entryFor(aliasOrPath);
+    return e ? e->file->handle() : nullptr;
+}
+
 FieldList RecordEngine::Fields() const
 {
     return current() ? current()->fields() : FieldList();

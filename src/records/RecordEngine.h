@@ -10,6 +10,7 @@
 #include <vector>
 
 class RecordFile;
+struct sqlite3;
 
 // The record database engine: single-file databases of fixed-layout records,
 // each open under an alias (or its path), one of them current. Record numbers
@@ -73,6 +74,10 @@ public:
     bool BeginTransaction();
     bool Commit();
     bool Rollback();
+
+    // The SQLite connection of an open database, for a backup that copies it
+    // through SQLite's online backup; null when it is not open.
+    sqlite3 *Connection(const QString &aliasOrPath) const;
 
     FieldList Fields() const;
     QString CurrentPath() const;
