@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "BackupController.h"
 #include "CaptureController.h"
 #include "DatabaseChooser.h"
 #include "DesktopLauncher.h"
@@ -111,6 +112,8 @@ void MainWindow::createPages()
         context, [form = m_form](int points) { return form->chooseInputFontSize(points); }, this);
     m_databases = new DatabaseChooser(context, m_records->tree(), m_pageLock, this);
     m_login = new LoginController(context, m_databases, m_pageLock, this);
+    m_backups = new BackupController(context, this);
+    connect(m_databases, &DatabaseChooser::loggedIn, m_backups, &BackupController::onLoggedIn);
     m_hoverHints = new HoverHints(context, this);
 
     // The video group and the F4 key; the preview starts at the first activation.
@@ -165,6 +168,12 @@ void MainWindow::onFirstActivation()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // A backup in hand, or one that shutdown starts, is waited for; the
+    // window closes itself again when it has finished.
+    if (!m_backups->readyToClose()) {
+        event->ignore();
+        return;
+    }
     emit closeRequested();
     event->accept();
 }

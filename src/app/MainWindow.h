@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class BackupController;
 class CaptureController;
 class DatabaseChooser;
 class FilingController;
@@ -68,6 +69,7 @@ public:
     FilingController *filing() const { return m_filing; }
     LoginController *login() const { return m_login; }
     CaptureController *capture() const { return m_capture; }
+    BackupController *backups() const { return m_backups; }
 
 signals:
     // Once, when the window is first activated.
@@ -102,5 +104,6 @@ private:
     CaptureController *m_capture = nullptr;
     HoverHints *m_hoverHints = nullptr;
     FilingController *m_filing = nullptr;
+    BackupController *m_backups = nullptr;
     bool m_activatedOnce = false;
 };

@@ -61,7 +61,7 @@ void RecordDatabaseSession::endBackup()
     m_backup.reset();
 }
 
-BackupJob *RecordDatabaseSession::startBackup(RecordBackup::Request request)
+BackupJob *RecordDatabaseSession::startBackup(RecordBackup::Request request, const RecordBackup::Hooks &hooks)
 {
     sqlite3 *connection = m_engine.Connection(RecordSchema::DatabaseAlias);
     if (!connection || (m_backup && m_backup->isRunning()))
@@ -69,6 +69,7 @@ BackupJob *RecordDatabaseSession::startBackup(RecordBackup::Request request)
     request.databasePath = QFileInfo(RecordEngine::withExtension(m_path)).absoluteFilePath();
     m_backup = std::make_unique<BackupJob>(connection, std::move(request));
     BackupJob *job = m_backup.get();
+    job->setHooks(hooks);
     const int marks = m_marks;
     QObject::connect(job, &BackupJob::finished, job, [this, job, marks] {
         if (job->result().outcome != RecordBackup::Outcome::Done)

@@ -50,7 +50,7 @@ public:
     // database path is filled in here); null when no database is open or a
     // backup is still running. The session keeps the job until the next one
     // starts or the database closes.
-    BackupJob *startBackup(RecordBackup::Request request);
+    BackupJob *startBackup(RecordBackup::Request request, const RecordBackup::Hooks &hooks = {});
     // The backup running or last finished; null when none was started since
     // the database opened.
     BackupJob *backup() const { return m_backup.get(); }

@@ -71,6 +71,7 @@ bool DatabaseChooser::OpenRecordDatabase(const QString &path)
     if (m_s.database->isReadOnly())
         m_s.messages->notify(m_s.window, u"提示"_s, u"数据库文件只读，不能记录新的检查。"_s,
                              MessageBoxes::Icon::Information);
+    emit loggedIn();
     return true;
 }
 

@@ -29,6 +29,8 @@ public:
 signals:
     // A new database was created by 新建; the login side may offer a password.
     void databaseCreated();
+    // A database was opened and the pages were unlocked for it.
+    void loggedIn();
 
 private:
     void onNewDatabase();
