@@ -2,18 +2,21 @@
 
 #include <QMetaObject>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int MaxAttempts = 3;
+constexpr int WorkerNice = 10;
 
 } // namespace
 
 BackupJob::BackupJob(sqlite3 *source, RecordBackup::Request request, QObject *parent)
     : QObject(parent), m_source(source), m_request(std::move(request))
-{
-}
+{}
 
 BackupJob::~BackupJob()
 {
@@ -50,11 +53,16 @@ bool BackupJob::launch()
             userProgress(copied, total);
         const int percent = total > 0 ? int(qint64(copied) * 100 / total) : 100;
         if (m_percent.exchange(percent) != percent)
-            QMetaObject::invokeMethod(this, [this, percent] { emit progress(percent); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, percent] { emit progress(percent); }, Qt::QueuedConnection);
     };
     m_worker = std::thread([this, attempt, hooks] {
+        // The doctor's typing comes first: on a busy processor the copy
+        // yields to the window's thread (a per-thread nice value on Linux).
+        setpriority(PRIO_PROCESS, pid_t(::gettid()), WorkerNice);
         m_workerResult = RecordBackup::backUp(m_source, m_snapshot, m_request, hooks);
-        QMetaObject::invokeMethod(this, [this, attempt] { onWorkerDone(attempt); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, attempt] { onWorkerDone(attempt); }, Qt::QueuedConnection);
     });
     return true;
 }

@@ -102,8 +102,7 @@ private slots:
 
     void failureIsReported()
     {
-        TestSupport::writeSettings(m_f->runDir.path(),
-                                   u"[sjk]\nsjkdz="_s + m_db + u"\nbfdz=/nonexistent/备份盘\n"_s);
+        TestSupport::writeSettings(m_f->runDir.path(), u"[sjk]\nsjkdz="_s + m_db + u"\nbfdz=/nonexistent/备份盘\n"_s);
         startAndLogIn();
         QTRY_VERIFY_WITH_TIMEOUT(!running(), 20000);
         QCOMPARE(hint(), u"备份失败"_s);

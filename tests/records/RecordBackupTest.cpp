@@ -1,10 +1,10 @@
 // Backups of the record database: the copy passes its check and opens with
 // the same tree, a full disk, a corrupted copy, a missing folder, the
 // generations kept over days and weeks, and a backup killed half-way.
+#include "RecordBackup.h"
 #include "BackupGenerations.h"
 #include "BackupJob.h"
 #include "Filing.h"
-#include "RecordBackup.h"
 #include "RecordDatabaseSession.h"
 #include "RecordEngine.h"
 #include "RecordSchema.h"
@@ -229,8 +229,8 @@ private slots:
             // Room for the two earlier copies and a third of another.
             QVERIFY(QDir().mkpath(m_folder));
             const qint64 bytes = ((2 * size + size / 3) / 4096 + 4) * 4096;
-            if (QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=%1"_s.arg(bytes), u"tmpfs"_s,
-                                               m_folder}) != 0)
+            if (QProcess::execute(u"mount"_s,
+                                  {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=%1"_s.arg(bytes), u"tmpfs"_s, m_folder}) != 0)
                 QSKIP("cannot mount a tmpfs here (needs root)");
             mountPoint = m_folder;
         }
