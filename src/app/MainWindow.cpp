@@ -79,6 +79,10 @@ MainWindow::MainWindow(const QString &runDirectory, MainWindowServices services)
 
 MainWindow::~MainWindow()
 {
+    // A copy still running (only when the window is destroyed without being
+    // closed) is cancelled when the session goes; nobody is told any more.
+    delete m_backups;
+    m_backups = nullptr;
     // Scratch database of an upgrade; a missing file is no error.
     const QDir run(m_values.RunDirectory);
     QFile::remove(run.filePath(u"排序库.edb"_s));

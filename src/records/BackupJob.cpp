@@ -11,6 +11,7 @@ namespace {
 
 constexpr int MaxAttempts = 3;
 constexpr int WorkerNice = 10;
+constexpr int CopyShareOfProgress = 60;
 
 } // namespace
 
@@ -51,7 +52,10 @@ bool BackupJob::launch()
     hooks.progress = [this, userProgress = m_hooks.progress](int copied, int total) {
         if (userProgress)
             userProgress(copied, total);
-        const int percent = total > 0 ? int(qint64(copied) * 100 / total) : 100;
+        // The check after the copy reads the whole copy again and takes about
+        // as long; it has no progress of its own, so the copy fills only part
+        // of the bar.
+        const int percent = total > 0 ? int(qint64(copied) * CopyShareOfProgress / total) : CopyShareOfProgress;
         if (m_percent.exchange(percent) != percent)
             QMetaObject::invokeMethod(
                 this, [this, percent] { emit progress(percent); }, Qt::QueuedConnection);

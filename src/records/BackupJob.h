@@ -37,7 +37,7 @@ public:
     const RecordBackup::Snapshot &snapshot() const { return m_snapshot; }
 
 signals:
-    // Whole per cent of the pages copied.
+    // Whole per cent of the work done.
     void progress(int percent);
     void finished();
 

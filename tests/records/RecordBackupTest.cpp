@@ -191,6 +191,13 @@ private slots:
         QVERIFY(copy.Open(QDir(m_folder).filePath(u"记录库-2026-12-13.edb"_s), u"备份"_s, true));
         QCOMPARE(copy.RecordCount(), records);
 
+        // A deletion through the same connection is seen without being reported.
+        QVERIFY(session.engine().Delete(Condition::equal(RecordField::姓名, u"张三"_s)));
+        QVERIFY(session.engine().PurgeDeleted());
+        QVERIFY(session.changedSinceBackup());
+        runBackup();
+        QVERIFY(!session.changedSinceBackup());
+
         session.markChanged();
         QVERIFY(session.changedSinceBackup());
     }
