@@ -15,8 +15,9 @@ constexpr int CopyShareOfProgress = 60;
 
 } // namespace
 
-BackupJob::BackupJob(sqlite3 *source, RecordBackup::Request request, QObject *parent)
-    : QObject(parent), m_source(source), m_request(std::move(request))
+BackupJob::BackupJob(sqlite3 *source, RecordBackup::Request request, std::function<qint64()> recordCount,
+                     QObject *parent)
+    : QObject(parent), m_source(source), m_request(std::move(request)), m_recordCount(std::move(recordCount))
 {}
 
 BackupJob::~BackupJob()
@@ -38,7 +39,7 @@ bool BackupJob::start()
 bool BackupJob::launch()
 {
     ++m_attempts;
-    if (!RecordBackup::takeSnapshot(m_source, &m_snapshot)) {
+    if (!RecordBackup::takeSnapshot(m_source, &m_snapshot, m_recordCount ? m_recordCount() : -1)) {
         m_result = {RecordBackup::Outcome::Failed, u"读取记录数据库时出错。"_s, {}, {}};
         return false;
     }

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 struct sqlite3;
@@ -18,7 +19,10 @@ struct sqlite3;
 class BackupJob final : public QObject {
     Q_OBJECT
 public:
-    BackupJob(sqlite3 *source, RecordBackup::Request request, QObject *parent = nullptr);
+    // `recordCount` gives the source's record count on the owner's thread
+    // without reading the table; without it the snapshot counts the rows.
+    BackupJob(sqlite3 *source, RecordBackup::Request request, std::function<qint64()> recordCount = {},
+              QObject *parent = nullptr);
     ~BackupJob() override;
 
     // Tests slow the copy down or change it before its check.
@@ -48,6 +52,7 @@ private:
 
     sqlite3 *m_source;
     RecordBackup::Request m_request;
+    std::function<qint64()> m_recordCount;
     RecordBackup::Hooks m_hooks;
     RecordBackup::Snapshot m_snapshot;
     RecordBackup::Result m_result;

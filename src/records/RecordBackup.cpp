@@ -174,10 +174,23 @@ QString baseNameOf(const QString &databasePath)
     return QFileInfo(databasePath).completeBaseName();
 }
 
-bool takeSnapshot(sqlite3 *source, Snapshot *snapshot)
+bool takeSnapshot(sqlite3 *source, Snapshot *snapshot, qint64 knownRecords)
 {
     snapshot->changes = sqlite3_total_changes64(source);
-    return countRecords(source, &snapshot->records, &snapshot->highestNumber);
+    if (knownRecords < 0)
+        return countRecords(source, &snapshot->records, &snapshot->highestNumber);
+    snapshot->records = knownRecords;
+    // The highest number comes from the index on the field.
+    const QByteArray column = numberColumn(source);
+    if (column.isEmpty()) {
+        snapshot->highestNumber = 0;
+        return true;
+    }
+    SqlStatement s(source, "SELECT coalesce(max(" + column + "), 0) FROM records");
+    if (s.step() != SQLITE_ROW)
+        return false;
+    snapshot->highestNumber = s.columnInt(0);
+    return true;
 }
 
 QString checkCopy(const QString &path, const Snapshot &snapshot)

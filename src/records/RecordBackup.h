@@ -60,8 +60,10 @@ struct Result {
 QString folderFor(const QString &databasePath, const QString &configured);
 QString baseNameOf(const QString &databasePath);
 
-// Reads the snapshot; call it on the thread that uses the connection.
-bool takeSnapshot(sqlite3 *source, Snapshot *snapshot);
+// Reads the snapshot; call it on the thread that uses the connection. A
+// record count the caller already holds (the engine keeps the row list in
+// memory) spares a count over the whole table.
+bool takeSnapshot(sqlite3 *source, Snapshot *snapshot, qint64 knownRecords = -1);
 
 // Copies, checks, renames and thins out. May run on another thread than the
 // connection's own: it touches the source only through the backup steps and

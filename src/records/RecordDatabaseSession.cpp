@@ -67,7 +67,8 @@ BackupJob *RecordDatabaseSession::startBackup(RecordBackup::Request request, con
     if (!connection || (m_backup && m_backup->isRunning()))
         return nullptr;
     request.databasePath = QFileInfo(RecordEngine::withExtension(m_path)).absoluteFilePath();
-    m_backup = std::make_unique<BackupJob>(connection, std::move(request));
+    m_backup = std::make_unique<BackupJob>(
+        connection, std::move(request), [this] { return qint64(m_engine.RecordCountOf(RecordSchema::DatabaseAlias)); });
     BackupJob *job = m_backup.get();
     job->setHooks(hooks);
     const int marks = m_marks;

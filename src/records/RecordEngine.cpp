@@ -154,6 +154,12 @@ int RecordEngine::RecordCount() const
     return current() ? current()->recordCount() : 0;
 }
 
+int RecordEngine::RecordCountOf(const QString &aliasOrPath) const
+{
+    const Entry *e = entryFor(aliasOrPath);
+    return e ? e->file->recordCount() : -1;
+}
+
 int RecordEngine::RecordNumber() const
 {
     return current() ? current()->recordNumber() : 0;

@@ -37,6 +37,8 @@ public:
     bool IsReadOnly(const QString &aliasOrPath) const;
 
     int RecordCount() const;
+    // Records of an open database that need not be current; -1 when it is not open.
+    int RecordCountOf(const QString &aliasOrPath) const;
     int RecordNumber() const;
     bool GoFirst();
     bool GoLast();
