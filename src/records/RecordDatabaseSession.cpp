@@ -26,7 +26,13 @@ RecordDatabaseSession::OpenResult RecordDatabaseSession::open(const QString &pat
 
 bool RecordDatabaseSession::upgrade(const QString &scratchPath)
 {
-    return RecordDatabaseUpgrade::run(m_engine, RecordSchema::DatabaseAlias, m_engine.CurrentPath(), scratchPath).ok;
+    const bool upgraded =
+        RecordDatabaseUpgrade::run(m_engine, RecordSchema::DatabaseAlias, m_engine.CurrentPath(), scratchPath).ok;
+    // The upgraded file was written and opened again, which the new
+    // connection's change counter does not show.
+    if (upgraded)
+        markChanged();
+    return upgraded;
 }
 
 void RecordDatabaseSession::makeCurrent()
