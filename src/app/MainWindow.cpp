@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "BackupController.h"
 #include "CaptureController.h"
 #include "DatabaseChooser.h"
 #include "DesktopLauncher.h"
@@ -82,6 +83,10 @@ MainWindow::MainWindow(const QString &runDirectory, MainWindowServices services)
 
 MainWindow::~MainWindow()
 {
+    // A copy still running (only when the window is destroyed without being
+    // closed) is cancelled when the session goes; nobody is told any more.
+    delete m_backups;
+    m_backups = nullptr;
     // Scratch database of an upgrade; a missing file is no error.
     const QDir run(m_values.RunDirectory);
     QFile::remove(run.filePath(u"排序库.edb"_s));
@@ -115,6 +120,8 @@ void MainWindow::createPages()
         context, [form = m_form](int points) { return form->chooseInputFontSize(points); }, this);
     m_databases = new DatabaseChooser(context, m_records->tree(), m_pageLock, this);
     m_login = new LoginController(context, m_databases, m_pageLock, this);
+    m_backups = new BackupController(context, this);
+    connect(m_databases, &DatabaseChooser::databaseOpened, m_backups, &BackupController::onLoggedIn);
     m_hoverHints = new HoverHints(context, this);
     m_helpPages = new HelpPages(context, this);
 
@@ -180,6 +187,12 @@ void MainWindow::onFirstActivation()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // A backup in hand, or one that shutdown starts, is waited for; the
+    // window closes itself again when it has finished.
+    if (!m_backups->readyToClose()) {
+        event->ignore();
+        return;
+    }
     emit closeRequested();
     event->accept();
 }

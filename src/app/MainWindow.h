@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class BackupController;
 class CaptureController;
 class DatabaseChooser;
 class FilingController;
@@ -74,6 +75,7 @@ public:
     HelpPages *helpPages() const { return m_helpPages; }
     PrintController *printing() const { return m_print; }
     HospitalConnection *hospital() const { return m_hospital; }
+    BackupController *backups() const { return m_backups; }
 
 signals:
     // Once, when the window is first activated.
@@ -111,5 +113,6 @@ private:
     FilingController *m_filing = nullptr;
     PrintController *m_print = nullptr;
     HospitalConnection *m_hospital = nullptr;
+    BackupController *m_backups = nullptr;
     bool m_activatedOnce = false;
 };

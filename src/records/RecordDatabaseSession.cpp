@@ -3,8 +3,13 @@
 #include "RecordDatabaseUpgrade.h"
 #include "RecordSchema.h"
 
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
 RecordDatabaseSession::~RecordDatabaseSession()
 {
+    endBackup();
     m_engine.CloseAll();
 }
 
@@ -25,7 +30,13 @@ RecordDatabaseSession::OpenResult RecordDatabaseSession::open(const QString &pat
 
 bool RecordDatabaseSession::upgrade(const QString &scratchPath)
 {
-    return RecordDatabaseUpgrade::run(m_engine, RecordSchema::DatabaseAlias, m_engine.CurrentPath(), scratchPath).ok;
+    const bool upgraded =
+        RecordDatabaseUpgrade::run(m_engine, RecordSchema::DatabaseAlias, m_engine.CurrentPath(), scratchPath).ok;
+    // The upgraded file was written and opened again, which the new
+    // connection's change counter does not show.
+    if (upgraded)
+        markChanged();
+    return upgraded;
 }
 
 void RecordDatabaseSession::makeCurrent()
@@ -45,7 +56,52 @@ bool RecordDatabaseSession::create(const QString &path)
 void RecordDatabaseSession::close()
 {
     m_openedTree.reset();
+    // The copy reads through the connection that closes here.
+    endBackup();
     m_engine.Close(RecordSchema::DatabaseAlias);
+    m_changesAtBackup = 0;
+    m_marksAtBackup = m_marks;
+}
+
+void RecordDatabaseSession::endBackup()
+{
+    if (!m_backup)
+        return;
+    m_backup->cancel();
+    m_backup->waitForFinished();
+    m_backup.reset();
+}
+
+BackupJob *RecordDatabaseSession::startBackup(RecordBackup::Request request, const RecordBackup::Hooks &hooks)
+{
+    sqlite3 *connection = m_engine.Connection(RecordSchema::DatabaseAlias);
+    if (!connection || (m_backup && m_backup->isRunning()))
+        return nullptr;
+    request.databasePath = QFileInfo(RecordEngine::withExtension(m_path)).absoluteFilePath();
+    m_backup = std::make_unique<BackupJob>(
+        connection, std::move(request), [this] { return qint64(m_engine.RecordCountOf(RecordSchema::DatabaseAlias)); });
+    BackupJob *job = m_backup.get();
+    job->setHooks(hooks);
+    const int marks = m_marks;
+    QObject::connect(job, &BackupJob::finished, job, [this, job, marks] {
+        if (job->result().outcome != RecordBackup::Outcome::Done)
+            return;
+        m_changesAtBackup = job->snapshot().changes;
+        m_marksAtBackup = marks;
+    });
+    if (!job->start()) {
+        // Reported like any finished backup, after the caller has connected.
+        QMetaObject::invokeMethod(job, &BackupJob::finished, Qt::QueuedConnection);
+    }
+    return job;
+}
+
+bool RecordDatabaseSession::changedSinceBackup() const
+{
+    sqlite3 *connection = m_engine.Connection(RecordSchema::DatabaseAlias);
+    if (!connection)
+        return false;
+    return sqlite3_total_changes64(connection) != m_changesAtBackup || m_marks != m_marksAtBackup;
 }
 
 bool RecordDatabaseSession::isReadOnly() const

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "BackupJob.h"
+#include "RecordBackup.h"
 #include "RecordEngine.h"
 #include "RecordTreeIndex.h"
 
 #include <QString>
 
 #include <optional>
+#include <memory>
 
 // The record database the workstation works on: the engine and which file is
 // open under "超声库". The main window owns it; the login page opens and
@@ -46,8 +49,32 @@ public:
     // file, the first time, read anew after that.
     RecordTreeIndex buildTree();
 
+    // Starts a backup of the open database on a worker thread (the request's
+    // database path is filled in here); null when no database is open or a
+    // backup is still running. The session keeps the job until the next one
+    // starts or the database closes.
+    BackupJob *startBackup(RecordBackup::Request request, const RecordBackup::Hooks &hooks = {});
+    // The backup running or last finished; null when none was started since
+    // the database opened.
+    BackupJob *backup() const { return m_backup.get(); }
+    // True when rows were written or deleted through the open database since
+    // it opened or since the snapshot of the last backup that passed its
+    // check. Filing, deleting and upgrading all write through the same
+    // connection, which counts every changed row, so none of them has to
+    // report it.
+    bool changedSinceBackup() const;
+    // For a change made around the connection (a file replaced and reopened):
+    // the next check of changedSinceBackup() says true.
+    void markChanged() { ++m_marks; }
+
 private:
+    void endBackup();
     RecordEngine m_engine;
     QString m_path;
     std::optional<RecordTreeIndex> m_openedTree;
+    std::unique_ptr<BackupJob> m_backup;
+    // Rows changed through the connection when the last good copy was taken.
+    qint64 m_changesAtBackup = 0;
+    int m_marks = 0;
+    int m_marksAtBackup = 0;
 };

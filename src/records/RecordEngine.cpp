@@ -188,6 +188,12 @@ int RecordEngine::RecordCount() const
     return current() ? current()->recordCount() : 0;
 }
 
+int RecordEngine::RecordCountOf(const QString &aliasOrPath) const
+{
+    const Entry *e = entryFor(aliasOrPath);
+    return e ? e->file->recordCount() : -1;
+}
+
 int RecordEngine::RecordNumber() const
 {
     return current() ? current()->recordNumber() : 0;
@@ -429,6 +435,12 @@ bool RecordEngine::Rollback()
     return (f && f->rollback()) || fail(f ? f->lastError() : u"no current database"_s);
 }
 
+sqlite3 *RecordEngine::Connection(const QString &aliasOrPath) const
+{
+    const Entry *e = entryFor(aliasOrPath);
+    return e ? e->file->handle() : nullptr;
+}
+
 FieldList RecordEngine::Fields() const
 {
     return current() ? current()->fields() : FieldList();
@@ -437,10 +449,4 @@ FieldList RecordEngine::Fields() const
 QString RecordEngine::CurrentPath() const
 {
     return m_current ? m_current->path : QString();
-}
-
-sqlite3 *RecordEngine::connection(const QString &aliasOrPath) const
-{
-    const Entry *entry = entryFor(aliasOrPath);
-    return entry ? entry->file->handle() : nullptr;
 }

@@ -50,6 +50,8 @@ public:
     bool ScanRecords(const QStringList &fields, const std::function<void(int, const SqlStatement &)> &row);
 
     int RecordCount() const;
+    // Records of an open database that need not be current; -1 when it is not open.
+    int RecordCountOf(const QString &aliasOrPath) const;
     int RecordNumber() const;
     bool GoFirst();
     bool GoLast();
@@ -89,9 +91,10 @@ public:
     bool Rollback();
 
     // The SQLite connection of an open database, for the tables kept beside
-    // the records (the send queue); null when it is not open. Records are
-    // read and written only through the calls above.
-    sqlite3 *connection(const QString &aliasOrPath) const;
+    // the records (the send queue) and for a backup that copies it through
+    // SQLite's online backup; null when it is not open. Records are read and
+    // written only through the calls above.
+    sqlite3 *Connection(const QString &aliasOrPath) const;
 
     FieldList Fields() const;
     QString CurrentPath() const;

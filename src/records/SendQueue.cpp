@@ -53,7 +53,7 @@ namespace SendQueue {
 
 qint64 add(RecordEngine &engine, const QString &alias, const QList<QByteArray> &objects, QString *error)
 {
-    sqlite3 *db = engine.connection(alias);
+    sqlite3 *db = engine.Connection(alias);
     qint64 job = 0;
     const bool ok = inTransaction(db, error, [&] {
         if (!hasTable(db) && !exec(db, RecordStorage::sendQueueTable().sql.constData()))
@@ -77,7 +77,7 @@ qint64 add(RecordEngine &engine, const QString &alias, const QList<QByteArray> &
 Job next(RecordEngine &engine, const QString &alias, QString *error)
 {
     Job result;
-    sqlite3 *db = engine.connection(alias);
+    sqlite3 *db = engine.Connection(alias);
     if (!db) {
         fail(db, error);
         return result;
@@ -108,7 +108,7 @@ Job next(RecordEngine &engine, const QString &alias, QString *error)
 
 bool remove(RecordEngine &engine, const QString &alias, const QList<qint64> &ids, QString *error)
 {
-    sqlite3 *db = engine.connection(alias);
+    sqlite3 *db = engine.Connection(alias);
     return inTransaction(db, error, [&] {
         SqlStatement del(db, "DELETE FROM send_queue WHERE id = ?1");
         for (const qint64 id : ids) {
@@ -122,7 +122,7 @@ bool remove(RecordEngine &engine, const QString &alias, const QList<qint64> &ids
 
 bool noteAttempt(RecordEngine &engine, const QString &alias, qint64 job, QString *error)
 {
-    sqlite3 *db = engine.connection(alias);
+    sqlite3 *db = engine.Connection(alias);
     return inTransaction(db, error, [&] {
         SqlStatement update(db, "UPDATE send_queue SET attempts = attempts + 1 WHERE job = ?1");
         update.bindInt(1, job);
@@ -132,7 +132,7 @@ bool noteAttempt(RecordEngine &engine, const QString &alias, qint64 job, QString
 
 int waitingJobs(RecordEngine &engine, const QString &alias)
 {
-    sqlite3 *db = engine.connection(alias);
+    sqlite3 *db = engine.Connection(alias);
     if (!db || !hasTable(db))
         return 0;
     SqlStatement count(db, "SELECT count(DISTINCT job) FROM send_queue");
@@ -141,8 +141,8 @@ int waitingJobs(RecordEngine &engine, const QString &alias)
 
 bool copy(RecordEngine &engine, const QString &from, const QString &to, QString *error)
 {
-    sqlite3 *source = engine.connection(from);
-    sqlite3 *target = engine.connection(to);
+    sqlite3 *source = engine.Connection(from);
+    sqlite3 *target = engine.Connection(to);
     if (!source || !target)
         return fail(nullptr, error);
     if (!hasTable(source))

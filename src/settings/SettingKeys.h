@@ -18,6 +18,9 @@ namespace SettingKeys {
 // clang-format off
 // The record database chosen at login.
 inline constexpr SettingKey DatabasePath           {u"sjk",  u"sjkdz"};
+// The folder of the record database's backups; empty: "超声备份" beside the
+// database. A relative path starts at the database's folder.
+inline constexpr SettingKey BackupFolder           {u"sjk",  u"bfdz"};
 // The examining doctors, every name followed by "§".
 inline constexpr SettingKey ExaminingDoctors       {u"jcys", u"jcysxm"};
 // The shared login password, as a salted hash; empty for none.

@@ -252,7 +252,7 @@ private slots:
         QVERIFY(!sender(w)->busy());
         QCOMPARE(named<QLabel>(&w, u"提示透明标签"_s)->text(), hint);
         QVERIFY(messages().isEmpty());
-        sqlite3 *db = w.database().engine().connection(RecordSchema::DatabaseAlias);
+        sqlite3 *db = w.database().engine().Connection(RecordSchema::DatabaseAlias);
         sqlite3_stmt *s = nullptr;
         sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'send_queue'", -1, &s, nullptr);
         QCOMPARE(sqlite3_step(s), SQLITE_ROW);
