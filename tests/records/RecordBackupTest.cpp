@@ -39,7 +39,7 @@ QStringList treeLines(RecordEngine &engine)
     QStringList lines;
     for (int i = 0; i < tree.size(); ++i) {
         const RecordTreeIndex::Node &n = tree.node(i);
-        lines << u"%1|%2|%3|%4|%5"_s.arg(n.parent).arg(n.row).arg(n.text).arg(n.icon).arg(n.selectedIcon);
+        lines << u"%1|%2|%3|%4|%5"_s.arg(n.parent).arg(n.row).arg(tree.text(i)).arg(n.icon).arg(n.selectedIcon);
     }
     return lines;
 }
