@@ -113,7 +113,9 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error)
         return refuse(e);
     };
 
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    // Serialized: a backup reads through this connection on its own thread.
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK)
         return cleanUp(SqlStatement::errorOf(m_db));
     sqlite3_extended_result_codes(m_db, 1);
     qint64 stepsLeft = OpenStepsBase + OpenStepsPerByte * info.size();
