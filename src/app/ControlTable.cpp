@@ -362,6 +362,7 @@ constexpr ControlRow mainWindowRows[] = {
 
     {Radio,            u"采集卡取图单选框",      SettingsPage,           u"通过采集卡取图",                    { 52, 644, 168,  24}},
     {Radio,            u"视频框取图单选框",      SettingsPage,           u"通过视频框取图",                    {252, 644, 116,  24}},
+    {PushButton,       u"删除记录日志按钮",      SettingsPage,           u"删除记录日志",                      {848, 642,  92,  28}},
 
     // Knowledge page.
     {Group,            u"分组框1",               KnowledgePage,          u"选项",                              { 23,  44, 944,  56}},

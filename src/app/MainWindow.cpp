@@ -2,7 +2,9 @@
 
 #include "CaptureController.h"
 #include "DatabaseChooser.h"
+#include "DeletionLogWindow.h"
 #include "DesktopLauncher.h"
+#include "ExportController.h"
 #include "FilingController.h"
 #include "FormPage.h"
 #include "HelpFile.h"
@@ -16,6 +18,7 @@
 #include "RecordTreeModel.h"
 #include "RecordsPage.h"
 #include "SettingsPage.h"
+#include "StatisticsController.h"
 #include "StartupSettings.h"
 #include "TabControl.h"
 #include "WorkstationLook.h"
@@ -107,6 +110,9 @@ void MainWindow::createPages()
     m_form = new FormPage(context, this);
     m_organPanel = new OrganPanel(this);
     m_records = new RecordsPage(context, this);
+    new StatisticsController(context, m_records, this);
+    m_export = new ExportController(context, this);
+    new DeletionLogController(context, this);
     m_settingsPage = new SettingsPage(
         context, [form = m_form](int points) { return form->chooseInputFontSize(points); }, this);
     m_databases = new DatabaseChooser(context, m_records->tree(), m_pageLock, this);

@@ -1,5 +1,6 @@
 #include "RecordStorage.h"
 
+#include "DeletionLog.h"
 #include "FileLock.h"
 #include "Gbk.h"
 #include "SqlStatement.h"
@@ -111,6 +112,11 @@ bool replaceFile(const QString &path, const std::function<QString(sqlite3 *)> &f
     return true;
 }
 
+SchemaObject deletionLogTable()
+{
+    return {"table", DeletionLog::TableName, DeletionLog::createSql()};
+}
+
 SchemaObject fieldsTable()
 {
     return {"table", "fields",
@@ -155,6 +161,7 @@ QList<SchemaObject> schemaInCreationOrder(const FieldList &fields)
     objects.append({"table", "records", records + ", del INTEGER NOT NULL DEFAULT 0)"});
     objects.append(after);
     objects.append({"index", "records_del", "CREATE INDEX records_del ON records(del) WHERE del <> 0"});
+    objects.append(deletionLogTable());
     return objects;
 }
 
@@ -171,6 +178,16 @@ QList<SchemaObject> schemaFor(const FieldList &fields)
     QList<SchemaObject> objects = schemaInCreationOrder(fields);
     sortByName(&objects);
     return objects;
+}
+
+bool isOurSchema(const QList<SchemaObject> &found, const FieldList &fields)
+{
+    QList<SchemaObject> expected = schemaFor(fields);
+    if (found == expected)
+        return true;
+    // Made before the deletion log: the first deletion adds it.
+    expected.removeOne(deletionLogTable());
+    return found == expected;
 }
 
 bool readSchema(sqlite3 *db, QList<SchemaObject> *objects)

@@ -44,9 +44,14 @@ struct SchemaObject {
 
 // The fields table, the same in every file.
 SchemaObject fieldsTable();
+// The deletion log's table.
+SchemaObject deletionLogTable();
 // Every table and index create() makes for `fields`, ordered by name; the sql
 // is the text SQLite keeps for it.
 QList<SchemaObject> schemaFor(const FieldList &fields);
+// `found` (ordered by name) is what create() makes for `fields`, with or
+// without the deletion log, which files made before it lack.
+bool isOurSchema(const QList<SchemaObject> &found, const FieldList &fields);
 // Everything sqlite_schema lists, ordered by name.
 bool readSchema(sqlite3 *db, QList<SchemaObject> *objects);
 
