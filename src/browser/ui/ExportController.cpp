@@ -114,7 +114,10 @@ void ExportController::run(const std::optional<SpreadsheetExport::Person> &perso
         return;
     }
     setButtonsEnabled(false);
-    m_progress = new QProgressDialog(u"正在导出…"_s, u"取消"_s, 0, std::max(1, m_job->total()), m_s.window);
+    m_progress = new QProgressDialog(u"正在导出…"_s, QString(), 0, std::max(1, m_job->total()), m_s.window);
+    auto *cancel = new QPushButton(u"取消"_s, m_progress);
+    cancel->setObjectName(u"导出取消按钮"_s);
+    m_progress->setCancelButton(cancel);
     m_progress->setObjectName(u"导出进度框"_s);
     m_progress->setWindowTitle(u"导出EXCEL"_s);
     m_progress->setWindowModality(Qt::WindowModal);
