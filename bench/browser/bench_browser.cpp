@@ -221,13 +221,16 @@ void benchExport(const QString &sample, const QString &dir)
     }
     // The same cells, read beforehand.
     std::vector<std::array<QByteArray, 12>> cells(numbers.size());
-    for (size_t r = 0; r < numbers.size(); ++r) {
-        SpreadsheetExport::Row row;
-        QString error;
-        SpreadsheetExport::ReadRow(engine, numbers[r], &row, &error);
-        for (int c = 0; c < 12; ++c)
-            cells[r][size_t(c)] = row[size_t(c)].toUtf8();
-    }
+    SpreadsheetExport::RowReader reader(engine);
+    const double readMs = timeMs([&] {
+        for (size_t r = 0; r < numbers.size(); ++r) {
+            SpreadsheetExport::Row row;
+            QString error;
+            reader.read(numbers[r], &row, &error);
+            for (int c = 0; c < 12; ++c)
+                cells[r][size_t(c)] = row[size_t(c)].toUtf8();
+        }
+    });
     for (int run = 0; run < 3; ++run)
         floorMs.push_back(plainXlsxMs(plainPath, cells));
     out << numbers.size() << " rows, " << filter.first.toString(Qt::ISODate) << " to "
@@ -235,6 +238,8 @@ void benchExport(const QString &sample, const QString &dir)
         << QFileInfo(plainPath).size() / 1024 << " KB" << Qt::endl;
     row(u"export 100,000 rows (rows read + workbook written)"_s, median(oursMs), median(floorMs));
     row(u"  + choosing the records (one query)"_s, median(oursMs) + median(queryMs), median(floorMs));
+    out << "  (reading the rows alone, once: " << qRound(readMs) << " ms; the query: " << qRound(median(queryMs))
+        << " ms)" << Qt::endl;
     QFile::remove(oursPath);
     QFile::remove(plainPath);
 }
@@ -250,7 +255,11 @@ int main(int argc, char **argv)
     if (sample.isEmpty())
         return 1;
     out << "== " << examinations << " examinations, " << QFileInfo(sample).size() / (1024 * 1024) << " MB" << Qt::endl;
-    benchDeletion(sample, dir);
-    benchExport(sample, dir);
+    // CHENGYING_BENCH_ONLY=delete or =export runs one half.
+    const QString only = qEnvironmentVariable("CHENGYING_BENCH_ONLY");
+    if (only.isEmpty() || only == u"delete"_s)
+        benchDeletion(sample, dir);
+    if (only.isEmpty() || only == u"export"_s)
+        benchExport(sample, dir);
     return 0;
 }

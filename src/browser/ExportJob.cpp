@@ -36,7 +36,7 @@ bool syncToDisk(const QString &path)
 } // namespace
 
 ExportJob::ExportJob(RecordEngine &engine, std::vector<int> recordNumbers, const QString &targetPath, QObject *parent)
-    : QObject(parent), m_engine(engine), m_numbers(std::move(recordNumbers)), m_target(targetPath)
+    : QObject(parent), m_engine(engine), m_reader(engine), m_numbers(std::move(recordNumbers)), m_target(targetPath)
 {}
 
 ExportJob::~ExportJob()
@@ -104,7 +104,7 @@ bool ExportJob::readMore(int budgetMs)
             error = u"records were deleted during the export"_s;
         while (error.isEmpty() && batch.size() < BatchRows && m_next < m_numbers.size()) {
             SpreadsheetExport::Row row;
-            if (!SpreadsheetExport::ReadRow(m_engine, m_numbers[m_next], &row, &error))
+            if (!m_reader.read(m_numbers[m_next], &row, &error))
                 break;
             batch.push_back(std::move(row));
             ++m_next;

@@ -69,6 +69,7 @@ private:
     void finishWith(Failure failure, const QString &detail);
 
     RecordEngine &m_engine;
+    SpreadsheetExport::RowReader m_reader;
     std::vector<int> m_numbers;
     QString m_target;
     QString m_tempPath;

@@ -52,7 +52,8 @@ QString DateText(const QDateTime &dateTime)
         return {};
     const QDate d = dateTime.date();
     const QTime t = dateTime.time();
-    QString text = u"%1年%2月%3日"_s.arg(d.year()).arg(d.month()).arg(d.day());
+    QString text = QString::number(d.year()) + u"年"_s + QString::number(d.month()) + u"月"_s +
+                   QString::number(d.day()) + u"日"_s;
     if (t.hour() == 0 && t.minute() == 0 && t.second() == 0)
         return text;
     text += QString::number(t.hour()) + u"时"_s;
@@ -94,19 +95,30 @@ bool MatchingRecords(RecordEngine &engine, const Filter &filter, std::vector<int
     return true;
 }
 
-bool ReadRow(RecordEngine &engine, int number, Row *row, QString *error)
+RowReader::RowReader(RecordEngine &engine) : m_engine(engine)
 {
-    static const QStringList fields = {F::时间, F::姓名,     F::性别,     F::年龄,     F::年龄单位, F::地址标识,
-                                       F::地址, F::诊断,     F::送检科室, F::送检医师, F::检查医师};
-    if (!engine.GoTo(number)) {
+    static const std::array<QString, 11> names = {F::时间, F::姓名,     F::性别,     F::年龄,     F::年龄单位, F::地址标识,
+                                                  F::地址, F::诊断,     F::送检科室, F::送检医师, F::检查医师};
+    const FieldList fields = engine.Fields();
+    for (size_t i = 0; i < names.size(); ++i) {
+        for (int f = 0; f < fields.size(); ++f) {
+            if (fields.at(f).name.compare(names[i], Qt::CaseInsensitive) == 0)
+                m_fields[i] = f + 1;
+        }
+    }
+}
+
+bool RowReader::read(int number, Row *row, QString *error)
+{
+    if (!m_engine.GoTo(number)) {
         *error = u"no record %1"_s.arg(number);
         return false;
     }
     std::array<QVariant, 11> v;
-    for (int i = 0; i < fields.size(); ++i) {
-        v[size_t(i)] = engine.Read(fields.at(i));
-        if (!v[size_t(i)].isValid()) {
-            *error = engine.lastError();
+    for (size_t i = 0; i < v.size(); ++i) {
+        v[i] = m_fields[i] > 0 ? m_engine.Read(m_fields[i]) : QVariant();
+        if (!v[i].isValid()) {
+            *error = m_fields[i] > 0 ? m_engine.lastError() : u"a field is missing"_s;
             return false;
         }
     }

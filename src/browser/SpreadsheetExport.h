@@ -47,7 +47,16 @@ QString DepartmentFilter(const QString &boxText);
 
 // Record numbers of the examinations that pass the filter, in table order.
 bool MatchingRecords(RecordEngine &engine, const Filter &filter, std::vector<int> *numbers, QString *error);
-// The cells of the examination with that record number.
-bool ReadRow(RecordEngine &engine, int number, Row *row, QString *error);
+// Reads the cells of examinations, the fields found once by name.
+class RowReader {
+public:
+    explicit RowReader(RecordEngine &engine);
+    // The cells of the examination with that record number.
+    bool read(int number, Row *row, QString *error);
+
+private:
+    RecordEngine &m_engine;
+    std::array<int, 11> m_fields{}; // field numbers, 0 when missing
+};
 
 } // namespace SpreadsheetExport
