@@ -20,8 +20,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Rows per hand-over, and hand-overs the worker may fall behind by.
-constexpr size_t BatchRows = 512;
-constexpr size_t MaxQueued = 8;
+constexpr size_t BatchRows = 2048;
+constexpr size_t MaxQueued = 4;
 
 bool syncToDisk(const QString &path)
 {
@@ -97,16 +97,21 @@ bool ExportJob::readMore(int budgetMs)
                 return true;
         }
         Batch batch;
-        batch.reserve(BatchRows);
+        batch.cells.reserve(BatchRows * SpreadsheetExport::ColumnCount);
+        batch.text.reserve(qsizetype(BatchRows) * 160);
         QString error;
         // Records deleted meanwhile would shift the numbers chosen at the start.
         if (m_engine.RecordCount() < m_recordsAtStart)
             error = u"records were deleted during the export"_s;
-        while (error.isEmpty() && batch.size() < BatchRows && m_next < m_numbers.size()) {
-            SpreadsheetExport::Row row;
+        SpreadsheetExport::Row row;
+        for (size_t n = 0; error.isEmpty() && n < BatchRows && m_next < m_numbers.size(); ++n) {
             if (!m_reader.read(m_numbers[m_next], &row, &error))
                 break;
-            batch.push_back(std::move(row));
+            for (const QString &cell : row) {
+                batch.cells.push_back(batch.text.size());
+                batch.text += XlsxWorkbook::cellUtf8(cell);
+                batch.text += '\0';
+            }
             ++m_next;
         }
         if (!error.isEmpty()) {
@@ -172,9 +177,11 @@ void ExportJob::work()
         }
         if (end)
             break;
-        for (const SpreadsheetExport::Row &cells : batch) {
+        const size_t rows = batch.cells.size() / SpreadsheetExport::ColumnCount;
+        for (size_t r = 0; r < rows; ++r) {
             for (int c = 0; c < SpreadsheetExport::ColumnCount; ++c) {
-                if (!book.writeText(row, c, cells[size_t(c)])) {
+                const qsizetype at = batch.cells[r * SpreadsheetExport::ColumnCount + size_t(c)];
+                if (!book.writeUtf8(row, c, batch.text.constData() + at)) {
                     finishWith(Failure::Writing, book.errorString());
                     return;
                 }

@@ -63,7 +63,13 @@ signals:
     void finished();
 
 private:
-    using Batch = std::vector<SpreadsheetExport::Row>;
+    // Rows handed to the worker as their cells' UTF-8 texts, each ended by a
+    // zero, in one buffer: one allocation per batch crosses the threads.
+    struct Batch {
+        QByteArray text;
+        std::vector<qsizetype> cells; // start of each cell in text, ColumnCount per row
+        bool empty() const { return cells.empty(); }
+    };
     void work();
     void push(Batch batch, bool last);
     void finishWith(Failure failure, const QString &detail);

@@ -38,23 +38,31 @@ bool XlsxWorkbook::open(const QString &path)
     return true;
 }
 
+QByteArray XlsxWorkbook::cellUtf8(const QString &text)
+{
+    // Counted in characters, as the sheet counts them; a pair of surrogates is one.
+    if (text.size() <= MaxCellCharacters)
+        return text.toUtf8(); // a lone surrogate has no UTF-8 form; the conversion replaces it
+    qsizetype units = 0;
+    for (int chars = 0; chars < MaxCellCharacters && units < text.size(); ++chars)
+        units += text.at(units).isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
+    return text.left(units).toUtf8();
+}
+
 bool XlsxWorkbook::writeText(int row, int column, const QString &text)
+{
+    if (text.isEmpty())
+        return m_sheet && m_error.isEmpty();
+    return writeUtf8(row, column, cellUtf8(text).constData());
+}
+
+bool XlsxWorkbook::writeUtf8(int row, int column, const char *utf8)
 {
     if (!m_sheet || !m_error.isEmpty())
         return false;
-    if (text.isEmpty())
+    if (!utf8 || !*utf8)
         return true;
-    QString cell = text;
-    // Counted in characters, as the sheet counts them; a pair of surrogates is one.
-    if (cell.size() > MaxCellCharacters) {
-        qsizetype units = 0;
-        for (int chars = 0; chars < MaxCellCharacters && units < cell.size(); ++chars)
-            units += cell.at(units).isHighSurrogate() && units + 1 < cell.size() ? 2 : 1;
-        cell.truncate(units);
-    }
-    // A lone surrogate has no UTF-8 form; the conversion replaces it.
-    const QByteArray utf8 = cell.toUtf8();
-    const lxw_error rc = worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), nullptr);
+    const lxw_error rc = worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8, nullptr);
     return rc == LXW_NO_ERROR || fail(rc);
 }
 

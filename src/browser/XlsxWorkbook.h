@@ -20,6 +20,10 @@ public:
     bool open(const QString &path);
     // Row and column from 0; an empty text leaves the cell empty.
     bool writeText(int row, int column, const QString &text);
+    // The same with the text already in the form cellUtf8() gives.
+    bool writeUtf8(int row, int column, const char *utf8);
+    // A cell's text as the sheet takes it: UTF-8, cut to what a cell holds.
+    static QByteArray cellUtf8(const QString &text);
     // Writes the file; false (with the reason) when it could not be written.
     bool close();
     // Drops everything without writing the file.

@@ -13,6 +13,7 @@
 #include "TabControl.h"
 #include "TestSupport.h"
 #include "WindowFixture.h"
+#include "XlsxWorkbook.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -279,6 +280,15 @@ private slots:
             expected.append(Cells.value(r));
         QCOMPARE(readSheet(path), expected);
         QCOMPARE(filesIn(m_out().path()), QStringList{u"导出.xlsx"_s});
+    }
+
+    // A cell holds 32,767 characters; a character outside the BMP counts once.
+    void longTextsAreCutToACell()
+    {
+        QCOMPARE(XlsxWorkbook::cellUtf8(QString(40000, u'诊')).size(), 32767 * 3);
+        const QString clef = QString::fromUcs4(U"\U0001D11E");
+        QCOMPARE(XlsxWorkbook::cellUtf8(clef.repeated(40000)), clef.repeated(32767).toUtf8());
+        QCOMPARE(XlsxWorkbook::cellUtf8(u"短"_s), u"短"_s.toUtf8());
     }
 
     void theDepartmentBoxStartsWithAllAndTakesTypedText()
