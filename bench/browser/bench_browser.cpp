@@ -87,8 +87,8 @@ double plainSqlDeleteMs(sqlite3 *db, int a, int last, int parent)
             if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
                 out << "plain SQL failed: " << sqlite3_errmsg(db) << Qt::endl;
         };
-        const QByteArray run = "SELECT rid FROM records WHERE c2 BETWEEN " + QByteArray::number(a) + " AND " +
-                               QByteArray::number(last);
+        const QByteArray run =
+            "SELECT rid FROM records WHERE c2 BETWEEN " + QByteArray::number(a) + " AND " + QByteArray::number(last);
         exec("BEGIN IMMEDIATE");
         for (int field : {18, 19, 20, 24})
             exec("DELETE FROM " + RecordStorage::largeTableFor(field) + " WHERE rid IN (" + run + ")");
@@ -122,11 +122,12 @@ void benchDeletion(const QString &sample, const QString &dir)
         // A month near the middle of what is left.
         int month = tree.size() / 2;
         while (month < tree.size() && !(tree.node(month).parent >= 0 && tree.node(month).icon >= ClosedFolder &&
-                                         tree.node(tree.node(month).parent).parent < 0))
+                                        tree.node(tree.node(month).parent).parent < 0))
             ++month;
         const int parent = tree.node(month).parent;
         RecordDeletion::Outcome outcome;
-        oursMs.push_back(timeMs([&] { outcome = RecordDeletion::DeleteSubtree(engine, month, QDateTime::currentDateTime()); }));
+        oursMs.push_back(
+            timeMs([&] { outcome = RecordDeletion::DeleteSubtree(engine, month, QDateTime::currentDateTime()); }));
         if (!outcome.ok) {
             out << "deletion failed: " << outcome.error << Qt::endl;
             return;
@@ -147,8 +148,8 @@ void benchDeletion(const QString &sample, const QString &dir)
         engine.GoTo(i);
         oursSum += engine.Read(F::项目索引).toLongLong() + engine.Read(F::父项索引).toLongLong();
     }
-    out << "months of about " << removed << " records deleted; tables equal afterwards: "
-        << (oursSum == plainSum ? "yes" : "NO") << Qt::endl;
+    out << "months of about " << removed
+        << " records deleted; tables equal afterwards: " << (oursSum == plainSum ? "yes" : "NO") << Qt::endl;
     row(u"delete a month (DeleteSubtree, one transaction)"_s, median(oursMs), median(floorMs));
     row(u"  + the tree in memory"_s, median(oursMs) + median(treeMs), median(floorMs));
     engine.CloseAll();
@@ -172,7 +173,8 @@ double plainXlsxMs(const QString &path, const std::vector<std::array<QByteArray,
         for (size_t r = 0; r < rows.size(); ++r) {
             for (int c = 0; c < 12; ++c) {
                 if (!rows[r][size_t(c)].isEmpty())
-                    worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), rows[r][size_t(c)].constData(), nullptr);
+                    worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), rows[r][size_t(c)].constData(),
+                                           nullptr);
             }
         }
         if (workbook_close(book) != LXW_NO_ERROR)

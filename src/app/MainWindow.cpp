@@ -2,7 +2,7 @@
 
 #include "CaptureController.h"
 #include "DatabaseChooser.h"
-#include "DeletionLogWindow.h"
+#include "DeletionLogController.h"
 #include "DesktopLauncher.h"
 #include "ExportController.h"
 #include "FilingController.h"
@@ -18,8 +18,8 @@
 #include "RecordTreeModel.h"
 #include "RecordsPage.h"
 #include "SettingsPage.h"
-#include "StatisticsController.h"
 #include "StartupSettings.h"
+#include "StatisticsController.h"
 #include "TabControl.h"
 #include "WorkstationLook.h"
 

@@ -68,7 +68,8 @@ int LastInSubtree(RecordEngine &engine, int a)
     const int p = parent.toInt();
     const int m = int(engine.MaxValue(F::项目索引));
     // The engine gives 0 when nothing qualifies; a qualifying index is above a >= 0.
-    const int f = int(engine.MinValue(F::项目索引, Condition(F::项目索引, Op::Greater, a).also(F::父项索引, Op::LessOrEqual, p)));
+    const int f =
+        int(engine.MinValue(F::项目索引, Condition(F::项目索引, Op::Greater, a).also(F::父项索引, Op::LessOrEqual, p)));
     return f == 0 ? m : f - 1;
 }
 
@@ -129,8 +130,8 @@ Outcome DeleteSubtree(RecordEngine &engine, int a, const QDateTime &time)
     // The parent loses children it showed open: it is stored collapsed.
     engine.GoFirst();
     if (engine.Find(Condition::equal(F::项目索引, p).also(F::图片索引, Op::Equal, int(OpenFolder)))) {
-        if (!engine.Write(F::图片索引, int(ClosedFolder)) || !engine.Write(F::选中图片索引, int(ClosedFolderSelected)) ||
-            !engine.Write(F::展开项目, false))
+        if (!engine.Write(F::图片索引, int(ClosedFolder)) ||
+            !engine.Write(F::选中图片索引, int(ClosedFolderSelected)) || !engine.Write(F::展开项目, false))
             return failed(engine.lastError());
     }
     if (!engine.LogDeletion(log) || !engine.Commit())

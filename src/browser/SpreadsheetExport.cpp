@@ -27,8 +27,8 @@ QString withoutSpaces(QString text)
 
 const Row &Headers()
 {
-    static const Row headers = {u"日期"_s,     u"姓名"_s, u"性别"_s,     u"年龄"_s,     u"地址"_s,     u"住院号"_s,
-                                u"门诊号"_s,   u"床号"_s, u"诊断"_s,     u"送检科室"_s, u"送检医师"_s, u"检查医师"_s};
+    static const Row headers = {u"日期"_s,   u"姓名"_s, u"性别"_s, u"年龄"_s,     u"地址"_s,     u"住院号"_s,
+                                u"门诊号"_s, u"床号"_s, u"诊断"_s, u"送检科室"_s, u"送检医师"_s, u"检查医师"_s};
     return headers;
 }
 
@@ -52,8 +52,8 @@ QString DateText(const QDateTime &dateTime)
         return {};
     const QDate d = dateTime.date();
     const QTime t = dateTime.time();
-    QString text = QString::number(d.year()) + u"年"_s + QString::number(d.month()) + u"月"_s +
-                   QString::number(d.day()) + u"日"_s;
+    QString text =
+        QString::number(d.year()) + u"年"_s + QString::number(d.month()) + u"月"_s + QString::number(d.day()) + u"日"_s;
     if (t.hour() == 0 && t.minute() == 0 && t.second() == 0)
         return text;
     text += QString::number(t.hour()) + u"时"_s;
@@ -97,8 +97,8 @@ bool MatchingRecords(RecordEngine &engine, const Filter &filter, std::vector<int
 
 RowReader::RowReader(RecordEngine &engine) : m_engine(engine)
 {
-    static const std::array<QString, 11> names = {F::时间, F::姓名,     F::性别,     F::年龄,     F::年龄单位, F::地址标识,
-                                                  F::地址, F::诊断,     F::送检科室, F::送检医师, F::检查医师};
+    static const std::array<QString, 11> names = {F::时间, F::姓名, F::性别,     F::年龄,     F::年龄单位, F::地址标识,
+                                                  F::地址, F::诊断, F::送检科室, F::送检医师, F::检查医师};
     const FieldList fields = engine.Fields();
     for (size_t i = 0; i < names.size(); ++i) {
         for (int f = 0; f < fields.size(); ++f) {

@@ -45,11 +45,13 @@ bool append(sqlite3 *db, const DeletionLogEntry &entry, QString *error)
         *error = SqlStatement::errorOf(db);
         return false;
     }
-    SqlStatement insert(db, QByteArray("INSERT INTO ") + TableName + "(time, path, count, names) VALUES(?1, ?2, ?3, ?4)");
+    SqlStatement insert(db,
+                        QByteArray("INSERT INTO ") + TableName + "(time, path, count, names) VALUES(?1, ?2, ?3, ?4)");
     insert.bindText(1, entry.time.toString(TimeFormat));
     insert.bindText(2, entry.path);
     insert.bindInt(3, entry.count);
-    insert.bindText(4, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(entry.names)).toJson(QJsonDocument::Compact)));
+    insert.bindText(
+        4, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(entry.names)).toJson(QJsonDocument::Compact)));
     if (!insert.exec() || sqlite3_changes64(db) != 1) {
         *error = SqlStatement::errorOf(db);
         return false;
@@ -71,7 +73,8 @@ bool read(sqlite3 *db, QList<DeletionLogEntry> *entries, QString *error)
         QStringList names;
         for (const QJsonValue &name : QJsonDocument::fromJson(s.columnText(3).toUtf8()).array())
             names.append(name.toString());
-        entries->append({QDateTime::fromString(s.columnText(0), TimeFormat), s.columnText(1), int(s.columnInt(2)), names});
+        entries->append(
+            {QDateTime::fromString(s.columnText(0), TimeFormat), s.columnText(1), int(s.columnInt(2)), names});
     }
     if (rc != SQLITE_DONE) {
         *error = SqlStatement::errorOf(db);

@@ -2,8 +2,8 @@
 
 #include "Condition.h"
 #include "DeletionLog.h"
-#include "FieldShift.h"
 #include "FieldDef.h"
+#include "FieldShift.h"
 #include "FileLock.h"
 #include "SqlStatement.h"
 

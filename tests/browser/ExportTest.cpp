@@ -65,7 +65,8 @@ const QList<std::pair<TreeRow, Exam>> Rows = {
     {{-1, u"2008年"_s, 4}, {}},
     {{0, u"3月"_s, 4}, {}},
     {{1, u"1—甲"_s, 0},
-     {u"甲"_s, 1, QDateTime(QDate(2008, 3, 1), QTime(0, 0)), u"内科"_s, u"35"_s, 0, 0, u"北京路1号"_s, u"肝胆未见异常"_s}},
+     {u"甲"_s, 1, QDateTime(QDate(2008, 3, 1), QTime(0, 0)), u"内科"_s, u"35"_s, 0, 0, u"北京路1号"_s,
+      u"肝胆未见异常"_s}},
     {{1, u"15—乙"_s, 2},
      {u"乙"_s, 2, QDateTime(QDate(2008, 3, 15), QTime(8, 30)), u"外科"_s, u"6"_s, 1, 2, u"M123"_s,
       u"胆囊结石\r\n建议随访 & <复查>"_s}},
@@ -82,16 +83,21 @@ const QStringList Header = {u"日期"_s,   u"姓名"_s, u"性别"_s, u"年龄"_s
                             u"门诊号"_s, u"床号"_s, u"诊断"_s, u"送检科室"_s, u"送检医师"_s, u"检查医师"_s};
 // The rows the examinations above give, by their record numbers.
 const QHash<int, QStringList> Cells = {
-    {3, {u"2008年3月1日"_s, u"甲"_s, u"男"_s, u"35岁"_s, u"北京路1号"_s, u""_s, u""_s, u""_s, u"肝胆未见异常"_s,
-         u"内科"_s, u"李医生"_s, u"王医生"_s}},
-    {4, {u"2008年3月15日8时30分"_s, u"乙"_s, u"女"_s, u"6月"_s, u""_s, u""_s, u"M123"_s, u""_s,
-         u"胆囊结石\r\n建议随访 & <复查>"_s, u"外科"_s, u"李医生"_s, u"王医生"_s}},
-    {5, {u"2008年3月31日23时59分59秒"_s, u"丙"_s, u"女"_s, u"3天"_s, u""_s, u"Z9"_s, u""_s, u""_s, u"正常"_s,
-         u"内科"_s, u"李医生"_s, u"王医生"_s}},
-    {7, {u"2008年4月1日10时"_s, u"甲"_s, u"男"_s, u"36岁"_s, u""_s, u""_s, u""_s, u"12床"_s, u"脂肪肝"_s, u"内科"_s,
-         u"李医生"_s, u"王医生"_s}},
-    {8, {u"2008年4月2日0时0分7秒"_s, u"甲"_s, u"女"_s, u"20岁"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u"外科"_s,
-         u"李医生"_s, u"王医生"_s}},
+    {3,
+     {u"2008年3月1日"_s, u"甲"_s, u"男"_s, u"35岁"_s, u"北京路1号"_s, u""_s, u""_s, u""_s, u"肝胆未见异常"_s, u"内科"_s,
+      u"李医生"_s, u"王医生"_s}},
+    {4,
+     {u"2008年3月15日8时30分"_s, u"乙"_s, u"女"_s, u"6月"_s, u""_s, u""_s, u"M123"_s, u""_s,
+      u"胆囊结石\r\n建议随访 & <复查>"_s, u"外科"_s, u"李医生"_s, u"王医生"_s}},
+    {5,
+     {u"2008年3月31日23时59分59秒"_s, u"丙"_s, u"女"_s, u"3天"_s, u""_s, u"Z9"_s, u""_s, u""_s, u"正常"_s, u"内科"_s,
+      u"李医生"_s, u"王医生"_s}},
+    {7,
+     {u"2008年4月1日10时"_s, u"甲"_s, u"男"_s, u"36岁"_s, u""_s, u""_s, u""_s, u"12床"_s, u"脂肪肝"_s, u"内科"_s,
+      u"李医生"_s, u"王医生"_s}},
+    {8,
+     {u"2008年4月2日0时0分7秒"_s, u"甲"_s, u"女"_s, u"20岁"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u"外科"_s,
+      u"李医生"_s, u"王医生"_s}},
 };
 
 // Excel's escape of a character XML cannot hold: _xHHHH_.
@@ -241,19 +247,19 @@ private slots:
         QTest::addColumn<QString>("department");
         QTest::addColumn<QList<int>>("records");
         const QDate mar1(2008, 3, 1), mar31(2008, 3, 31), apr30(2008, 4, 30);
-        QTest::newRow("March, the period reversed") << u"导出全员按钮"_s << -1 << mar31 << mar1 << u"所有科"_s
-                                                    << QList<int>{3, 4, 5};
+        QTest::newRow("March, the period reversed")
+            << u"导出全员按钮"_s << -1 << mar31 << mar1 << u"所有科"_s << QList<int>{3, 4, 5};
         QTest::newRow("March and April") << u"导出全员按钮"_s << -1 << mar1 << apr30 << u"所有科"_s
                                          << QList<int>{3, 4, 5, 7, 8};
-        QTest::newRow("an empty department box takes all") << u"导出全员按钮"_s << -1 << mar1 << apr30 << u""_s
-                                                           << QList<int>{3, 4, 5, 7, 8};
-        QTest::newRow("a department typed with spaces") << u"导出全员按钮"_s << -1 << mar1 << apr30 << u" 外　科"_s
-                                                        << QList<int>{4, 8};
+        QTest::newRow("an empty department box takes all")
+            << u"导出全员按钮"_s << -1 << mar1 << apr30 << u""_s << QList<int>{3, 4, 5, 7, 8};
+        QTest::newRow("a department typed with spaces")
+            << u"导出全员按钮"_s << -1 << mar1 << apr30 << u" 外　科"_s << QList<int>{4, 8};
         QTest::newRow("one day") << u"导出全员按钮"_s << -1 << mar31 << mar31 << u"所有科"_s << QList<int>{5};
-        QTest::newRow("one person: same name and sex") << u"导出此人按钮"_s << 2 << mar1 << apr30 << u"所有科"_s
-                                                       << QList<int>{3, 7};
-        QTest::newRow("one person in a department") << u"导出此人按钮"_s << 7 << apr30 << mar1 << u"外科"_s
-                                                    << QList<int>{8};
+        QTest::newRow("one person: same name and sex")
+            << u"导出此人按钮"_s << 2 << mar1 << apr30 << u"所有科"_s << QList<int>{3, 7};
+        QTest::newRow("one person in a department")
+            << u"导出此人按钮"_s << 7 << apr30 << mar1 << u"外科"_s << QList<int>{8};
         QTest::newRow("nothing in the period: the header alone")
             << u"导出全员按钮"_s << -1 << QDate(2009, 1, 1) << QDate(2009, 12, 31) << u"所有科"_s << QList<int>{};
     }
@@ -356,7 +362,8 @@ private slots:
         const QString path = QDir(folder).filePath(u"旧.xlsx"_s);
         bool mounted = false;
         if (::geteuid() == 0) {
-            mounted = QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=1m"_s, u"tmpfs"_s, folder}) == 0;
+            mounted =
+                QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=1m"_s, u"tmpfs"_s, folder}) == 0;
             if (!mounted)
                 QSKIP("running as root without the right to mount a read-only file system");
         }

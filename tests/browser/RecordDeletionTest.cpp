@@ -2,8 +2,8 @@
 // icons and selection after each kind of deletion, the three counts, the
 // deletion log written with the deletion and never without it, and a process
 // killed while it deletes.
-#include "FailingWritesVfs.h"
 #include "RecordDeletion.h"
+#include "FailingWritesVfs.h"
 #include "RecordEngine.h"
 #include "RecordFixtures.h"
 #include "RecordSchema.h"
@@ -63,7 +63,8 @@ Table read(RecordEngine &engine)
         engine.GoTo(i);
         if (engine.Read(F::项目索引).toInt() != i - 1)
             qFatal("项目索引 %d at record %d", engine.Read(F::项目索引).toInt(), i);
-        t.append({engine.Read(F::父项索引).toInt(), engine.Read(F::项目名称).toString(), engine.Read(F::图片索引).toInt()});
+        t.append(
+            {engine.Read(F::父项索引).toInt(), engine.Read(F::项目名称).toString(), engine.Read(F::图片索引).toInt()});
     }
     return t;
 }
@@ -71,7 +72,8 @@ Table read(RecordEngine &engine)
 QByteArray digest(const QString &path)
 {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                       : QByteArray();
 }
 
 QByteArray integrity(const QString &path)
@@ -80,7 +82,9 @@ QByteArray integrity(const QString &path)
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
-    QByteArray result = sqlite3_step(st) == SQLITE_ROW ? QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))) : "no answer";
+    QByteArray result = sqlite3_step(st) == SQLITE_ROW
+                            ? QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))
+                            : "no answer";
     sqlite3_finalize(st);
     sqlite3_close(db);
     return result;
@@ -192,8 +196,8 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("names");
 
-        const Table six = {{-1, u"2008年"_s, 4}, {0, u"3月"_s, 4},  {1, u"15—A"_s, 0},
-                           {0, u"4月"_s, 4},     {3, u"2—B"_s, 2},  {3, u"9—C"_s, 0}};
+        const Table six = {{-1, u"2008年"_s, 4}, {0, u"3月"_s, 4}, {1, u"15—A"_s, 0},
+                           {0, u"4月"_s, 4},     {3, u"2—B"_s, 2}, {3, u"9—C"_s, 0}};
         QTest::newRow("a month: the next sibling moves up")
             << six << 1 << Table{{-1, u"2008年"_s, 4}, {0, u"4月"_s, 4}, {1, u"2—B"_s, 2}, {1, u"9—C"_s, 0}} << 1
             << u"2008年\\3月"_s << QStringList{u"A"_s};
@@ -202,15 +206,15 @@ private slots:
         QTest::newRow("an examination with a sibling after it")
             << six << 4 << Table{six[0], six[1], six[2], six[3], {3, u"9—C"_s, 0}} << 4 << u"2008年\\4月\\2—B"_s
             << QStringList{u"B"_s};
-        QTest::newRow("the only year: nothing left") << six << 0 << Table{} << -1 << u"2008年"_s
-                                                        << QStringList{u"A"_s, u"B"_s, u"C"_s};
+        QTest::newRow("the only year: nothing left")
+            << six << 0 << Table{} << -1 << u"2008年"_s << QStringList{u"A"_s, u"B"_s, u"C"_s};
         // The only examination of a month leaves the empty month.
         QTest::newRow("the only examination of a month")
             << six << 2 << Table{six[0], six[1], {0, u"4月"_s, 4}, {2, u"2—B"_s, 2}, {2, u"9—C"_s, 0}} << 1
             << u"2008年\\3月\\15—A"_s << QStringList{u"A"_s};
 
-        const Table years = {{-1, u"2008年"_s, 4}, {0, u"3月"_s, 4},  {1, u"15—A"_s, 0},
-                             {-1, u"2007年"_s, 4}, {3, u"1月"_s, 4},  {4, u"1—D"_s, 2}, {4, u"2—E"_s, 0}};
+        const Table years = {{-1, u"2008年"_s, 4}, {0, u"3月"_s, 4}, {1, u"15—A"_s, 0}, {-1, u"2007年"_s, 4},
+                             {3, u"1月"_s, 4},     {4, u"1—D"_s, 2}, {4, u"2—E"_s, 0}};
         QTest::newRow("the last of several years: the new last year")
             << years << 3 << years.first(3) << 0 << u"2007年"_s << QStringList{u"D"_s, u"E"_s};
         QTest::newRow("a year with a year after it")
@@ -259,15 +263,15 @@ private slots:
         QTest::addColumn<int>("day");
         QTest::addColumn<int>("month");
         QTest::addColumn<int>("year");
-        const Table days = {{-1, u"2008年"_s, 4}, {0, u"3月"_s, 4},   {1, u"1—A"_s, 0}, {1, u"12—B"_s, 2},
-                            {1, u"1—C"_s, 2},     {0, u"4月"_s, 4},   {5, u"1—D"_s, 0}, {-1, u"2009年"_s, 4},
+        const Table days = {{-1, u"2008年"_s, 4}, {0, u"3月"_s, 4}, {1, u"1—A"_s, 0}, {1, u"12—B"_s, 2},
+                            {1, u"1—C"_s, 2},     {0, u"4月"_s, 4}, {5, u"1—D"_s, 0}, {-1, u"2009年"_s, 4},
                             {7, u"3月"_s, 4},     {8, u"1—E"_s, 0}};
         QTest::newRow("1—A beside 12—B and 1—C") << days << 2 << 2 << -1 << -1;
         QTest::newRow("12—B") << days << 3 << 1 << -1 << -1;
         QTest::newRow("a month of three") << days << 1 << -1 << 3 << -1;
-        const Table year = {{-1, u"2008年"_s, 4}, {0, u"3月"_s, 4},  {1, u"1—A"_s, 0}, {1, u"2—B"_s, 2},
-                            {1, u"3—C"_s, 0},     {0, u"4月"_s, 4},  {5, u"1—D"_s, 0}, {5, u"2—E"_s, 0},
-                            {5, u"3—F"_s, 0},     {5, u"4—G"_s, 2},  {-1, u"2009年"_s, 4}, {10, u"1月"_s, 4},
+        const Table year = {{-1, u"2008年"_s, 4}, {0, u"3月"_s, 4}, {1, u"1—A"_s, 0},     {1, u"2—B"_s, 2},
+                            {1, u"3—C"_s, 0},     {0, u"4月"_s, 4}, {5, u"1—D"_s, 0},     {5, u"2—E"_s, 0},
+                            {5, u"3—F"_s, 0},     {5, u"4—G"_s, 2}, {-1, u"2009年"_s, 4}, {10, u"1月"_s, 4},
                             {11, u"5—H"_s, 0}};
         QTest::newRow("a year of 3 + 4") << year << 0 << -1 << -1 << 7;
         QTest::newRow("the last year, the last month") << year << 11 << -1 << 1 << -1;
@@ -282,7 +286,8 @@ private slots:
         QFETCH(int, year);
         make(table);
         if (day >= 0)
-            QCOMPARE(RecordDeletion::DayCount(m_engine, table[node].parent, RecordDeletion::DayOf(table[node].name)), day);
+            QCOMPARE(RecordDeletion::DayCount(m_engine, table[node].parent, RecordDeletion::DayOf(table[node].name)),
+                     day);
         if (month >= 0)
             QCOMPARE(RecordDeletion::MonthCount(m_engine, node), month);
         if (year >= 0)
@@ -300,7 +305,8 @@ private slots:
         QCOMPARE(log().size(), 1);
         const Table before = read(m_engine);
         vfs.arm();
-        const RecordDeletion::Outcome outcome = RecordDeletion::DeleteSubtree(m_engine, 42, QDateTime::currentDateTime());
+        const RecordDeletion::Outcome outcome =
+            RecordDeletion::DeleteSubtree(m_engine, 42, QDateTime::currentDateTime());
         vfs.disarm();
         QVERIFY(!outcome.ok);
         QVERIFY(!outcome.error.isEmpty());

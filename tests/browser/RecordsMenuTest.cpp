@@ -28,8 +28,8 @@ namespace {
 
 // 2008年 > 3月 (stored open) > 1—甲, 12—乙, 1—丙; 4月 > 2—丁; 2007年 > 1月 > 5—戊.
 const QList<TreeRow> Rows = {
-    {-1, u"2008年"_s, 4}, {0, u"3月"_s, 6},   {1, u"1—甲"_s, 0}, {1, u"12—乙"_s, 2}, {1, u"1—丙"_s, 2},
-    {0, u"4月"_s, 4},     {5, u"2—丁"_s, 0},  {-1, u"2007年"_s, 4}, {7, u"1月"_s, 4}, {8, u"5—戊"_s, 2},
+    {-1, u"2008年"_s, 4}, {0, u"3月"_s, 6},  {1, u"1—甲"_s, 0},    {1, u"12—乙"_s, 2}, {1, u"1—丙"_s, 2},
+    {0, u"4月"_s, 4},     {5, u"2—丁"_s, 0}, {-1, u"2007年"_s, 4}, {7, u"1月"_s, 4},   {8, u"5—戊"_s, 2},
 };
 
 } // namespace
@@ -76,7 +76,10 @@ class RecordsMenuTest : public QObject {
             texts << tree.node(i).text;
         return texts;
     }
-    QString lastMessage() const { return m_f->messages->shown.isEmpty() ? QString() : m_f->messages->shown.last().text; }
+    QString lastMessage() const
+    {
+        return m_f->messages->shown.isEmpty() ? QString() : m_f->messages->shown.last().text;
+    }
 
 private slots:
     void init()
