@@ -206,7 +206,8 @@ void benchExport(const QString &sample, const QString &dir)
     const QString plainPath = QDir(dir).filePath(u"export-plain.xlsx"_s);
     std::vector<double> oursMs, queryMs, floorMs;
     std::vector<int> numbers;
-    for (int run = 0; run < 3; ++run) {
+    // Run 0 warms the page cache (the deletion's copies may have emptied it) and is not counted.
+    for (int run = 0; run < 4; ++run) {
         QString error;
         queryMs.push_back(timeMs([&] { SpreadsheetExport::MatchingRecords(engine, filter, &numbers, &error); }));
         numbers.resize(std::min<size_t>(numbers.size(), wanted));
@@ -220,6 +221,10 @@ void benchExport(const QString &sample, const QString &dir)
         }));
         if (!result.ok())
             out << "export failed: " << result.detail << Qt::endl;
+        if (run == 0) {
+            queryMs.clear();
+            oursMs.clear();
+        }
     }
     // The same cells, read beforehand.
     std::vector<std::array<QByteArray, 12>> cells(numbers.size());
