@@ -364,6 +364,7 @@ constexpr ControlRow mainWindowRows[] = {
 
     {Radio,            u"采集卡取图单选框",      SettingsPage,           u"通过采集卡取图",                    { 52, 644, 168,  24}},
     {Radio,            u"视频框取图单选框",      SettingsPage,           u"通过视频框取图",                    {252, 644, 116,  24}},
+    {PushButton,       u"删除记录日志按钮",      SettingsPage,           u"删除记录日志",                      {848, 642,  92,  28}},
 
     // Settings page: the hospital connection, in the free rows between the groups.
     {Check,            u"工作列表启用复选框",    SettingsPage,           u"工作列表服务器",                    { 52, 173, 118,  22}},

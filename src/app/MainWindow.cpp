@@ -3,7 +3,9 @@
 #include "BackupController.h"
 #include "CaptureController.h"
 #include "DatabaseChooser.h"
+#include "DeletionLogController.h"
 #include "DesktopLauncher.h"
+#include "ExportController.h"
 #include "FilingController.h"
 #include "FormPage.h"
 #include "HelpFile.h"
@@ -22,6 +24,7 @@
 #include "RecordsPage.h"
 #include "SettingsPage.h"
 #include "StartupSettings.h"
+#include "StatisticsController.h"
 #include "TabControl.h"
 #include "WorkstationLook.h"
 
@@ -116,6 +119,9 @@ void MainWindow::createPages()
     m_form = new FormPage(context, this);
     m_organPanel = new OrganPanel(this);
     m_records = new RecordsPage(context, this);
+    new StatisticsController(context, m_records, this);
+    m_export = new ExportController(context, this);
+    new DeletionLogController(context, this);
     m_settingsPage = new SettingsPage(
         context, [form = m_form](int points) { return form->chooseInputFontSize(points); }, this);
     m_databases = new DatabaseChooser(context, m_records->tree(), m_pageLock, this);

@@ -15,6 +15,7 @@
 class BackupController;
 class CaptureController;
 class DatabaseChooser;
+class ExportController;
 class FilingController;
 class FormPage;
 class HelpPages;
@@ -69,6 +70,7 @@ public:
     OrganPanel *organPanel() const { return m_organPanel; }
     RecordTreeModel *recordTree() const;
     RecordsPage *records() const { return m_records; }
+    ExportController *exporter() const { return m_export; }
     FilingController *filing() const { return m_filing; }
     LoginController *login() const { return m_login; }
     CaptureController *capture() const { return m_capture; }
@@ -104,6 +106,7 @@ private:
     FormPage *m_form = nullptr;
     OrganPanel *m_organPanel = nullptr;
     RecordsPage *m_records = nullptr;
+    ExportController *m_export = nullptr;
     SettingsPage *m_settingsPage = nullptr;
     DatabaseChooser *m_databases = nullptr;
     LoginController *m_login = nullptr;

@@ -15,6 +15,31 @@ namespace {
 const auto OldDepartment = u"科别"_s;
 const auto OldAddress = u"住址"_s;
 
+// The deletion log goes with the records into the new layout, oldest first,
+// so that it reads newest first there too. Leaves `target` current; returns
+// why it failed, or nothing.
+QString copyDeletionLog(RecordEngine &engine, const QString &source, const QString &target)
+{
+    QList<DeletionLogEntry> log;
+    const bool read = engine.SetCurrent(source) && engine.ReadDeletionLog(&log);
+    const QString readError = engine.lastError();
+    engine.SetCurrent(target);
+    if (!read)
+        return readError;
+    if (log.isEmpty())
+        return {};
+    if (!engine.BeginTransaction())
+        return engine.lastError();
+    for (auto it = log.crbegin(); it != log.crend(); ++it) {
+        if (!engine.LogDeletion(*it)) {
+            const QString error = engine.lastError();
+            engine.Rollback();
+            return error;
+        }
+    }
+    return engine.Commit() ? QString() : engine.lastError();
+}
+
 } // namespace
 
 bool RecordDatabaseUpgrade::isNeeded(RecordEngine &engine, const QString &alias)
@@ -96,6 +121,10 @@ RecordDatabaseUpgrade::Result RecordDatabaseUpgrade::run(RecordEngine &engine, c
     }
     // Examinations still waiting for the picture archive stay waiting.
     if (QString error; !SendQueue::copy(engine, alias, sortPath, &error)) {
+        dropSort();
+        return failed(error);
+    }
+    if (const QString error = copyDeletionLog(engine, alias, sortPath); !error.isEmpty()) {
         dropSort();
         return failed(error);
     }

@@ -310,6 +310,30 @@ bool RecordEngine::PurgeDeleted()
     return (f && f->purgeDeleted()) || fail(f ? f->lastError() : u"no current database"_s);
 }
 
+bool RecordEngine::RecordNumbers(const Condition &condition, std::vector<int> *numbers)
+{
+    RecordFile *f = current();
+    return (f && f->matchingNumbers(condition, *this, numbers)) || fail(f ? f->lastError() : u"no current database"_s);
+}
+
+bool RecordEngine::ShiftNumbers(const QList<FieldShift> &shifts, const Condition &condition)
+{
+    RecordFile *f = current();
+    return (f && f->shiftNumbers(shifts, condition)) || fail(f ? f->lastError() : u"no current database"_s);
+}
+
+bool RecordEngine::LogDeletion(const DeletionLogEntry &entry)
+{
+    RecordFile *f = current();
+    return (f && f->appendDeletionLog(entry)) || fail(f ? f->lastError() : u"no current database"_s);
+}
+
+bool RecordEngine::ReadDeletionLog(QList<DeletionLogEntry> *entries)
+{
+    RecordFile *f = current();
+    return (f && f->readDeletionLog(entries)) || fail(f ? f->lastError() : u"no current database"_s);
+}
+
 QString RecordEngine::FieldName(const QString &name) const
 {
     const RecordFile *f = current();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Condition.h"
+#include "DeletionLog.h"
 #include "FieldDef.h"
+#include "FieldShift.h"
 
 #include <QString>
 #include <QVariant>
@@ -78,6 +80,20 @@ public:
     int Count(const Condition &condition = {});
     bool Delete(const Condition &condition);
     bool PurgeDeleted();
+
+    // Record numbers (ascending) of every record matching the condition; the
+    // current record stays. One query where SQL answers the condition.
+    bool RecordNumbers(const Condition &condition, std::vector<int> *numbers);
+    // Moves number fields of every matching record in one statement (no
+    // walk), as "replace all ... for ..." does; the condition and clauses
+    // must be answerable in SQL.
+    bool ShiftNumbers(const QList<FieldShift> &shifts, const Condition &condition);
+
+    // The deletion log kept in the current database, written inside the
+    // caller's transaction so that it holds exactly the deletions that stayed.
+    bool LogDeletion(const DeletionLogEntry &entry);
+    // Newest first.
+    bool ReadDeletionLog(QList<DeletionLogEntry> *entries);
 
     QString FieldName(const QString &name) const;
     bool RenameField(const QString &oldName, const QString &newName);

@@ -160,9 +160,7 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error)
     };
     if (!intact("fields") || !loadFields())
         return cleanUp(u"not a record database"_s);
-    for (const RecordStorage::SchemaObject &optional : RecordStorage::optionalTables())
-        schema.removeOne(optional);
-    if (schema != RecordStorage::schemaFor(m_fields))
+    if (!RecordStorage::isOurSchema(schema, m_fields))
         return cleanUp(u"the database holds tables or definitions that are not ours"_s);
     prepareStatements();
     if (!m_cursor.isValid() || !m_insertBlank.isValid())
@@ -784,6 +782,107 @@ bool RecordFile::purgeDeleted()
     std::erase_if(m_rowids, [&](qint64 rid) { return std::binary_search(gone.begin(), gone.end(), rid); });
     m_pos = 1;
     return true;
+}
+
+bool RecordFile::matchingNumbers(const Condition &condition, RecordEngine &engine, std::vector<int> *numbers)
+{
+    const int start = m_pos;
+    std::vector<qint64> rows;
+    if (!candidates(condition, std::numeric_limits<qint64>::min(), 0, &rows))
+        return false;
+    numbers->clear();
+    numbers->reserve(rows.size());
+    for (qint64 rid : rows) {
+        if (predicateHolds(condition, rid, engine)) {
+            if (const int number = numberOf(rid); number > 0)
+                numbers->push_back(number);
+        }
+    }
+    m_pos = start;
+    return true;
+}
+
+bool RecordFile::shiftNumbers(const QList<FieldShift> &shifts, const Condition &condition)
+{
+    if (!canChange())
+        return false;
+    if (!isSqlOnly(condition))
+        return fail(u"the condition cannot be asked in SQL"_s);
+    QList<QVariant> binds;
+    // The column and type of a number field, or of any small field for a clause.
+    auto columnOf = [this](const QString &name, bool number, QByteArray *column, FieldType *type) {
+        const int field = fieldIndex(name);
+        if (field < 0 || m_columnOf[size_t(field)] < 0 || (number && m_fields.at(field).type != FieldType::Integer))
+            return false;
+        *column = columnFor(field);
+        *type = m_fields.at(field).type;
+        return true;
+    };
+    QByteArray sql = "UPDATE records SET ";
+    for (int i = 0; i < shifts.size(); ++i) {
+        const FieldShift &shift = shifts.at(i);
+        QByteArray column;
+        FieldType type;
+        if (!columnOf(shift.field, true, &column, &type))
+            return fail(u"not a number field: "_s + shift.field);
+        const QByteArray moved = column + " + " + ConditionSql::bind(shift.delta, &binds);
+        sql += (i > 0 ? ", " : "") + column + " = ";
+        if (!shift.onlyIf) {
+            sql += moved;
+            continue;
+        }
+        QByteArray testColumn;
+        FieldType testType;
+        if (!columnOf(shift.onlyIf->field, false, &testColumn, &testType))
+            return fail(u"no such field: "_s + shift.onlyIf->field);
+        QByteArray test = "1";
+        if (const QString bad = ConditionSql::appendTest(*shift.onlyIf, testType, testColumn, &test, &binds);
+            !bad.isEmpty())
+            return fail(bad);
+        sql += "CASE WHEN " + test + " THEN " + moved + " ELSE " + column + " END";
+    }
+    sql += " WHERE 1";
+    for (const Condition::Clause &c : condition.clauses()) {
+        QByteArray column;
+        FieldType type;
+        if (!columnOf(c.field, false, &column, &type))
+            return fail(u"no such field: "_s + c.field);
+        if (const QString bad = ConditionSql::appendTest(c, type, column, &sql, &binds); !bad.isEmpty())
+            return fail(bad);
+    }
+    // A record that could not be read is never written over, not even in bulk.
+    if (!m_unreadable.isEmpty()) {
+        std::vector<qint64> rows;
+        if (!candidates(condition, std::numeric_limits<qint64>::min(), 0, &rows))
+            return false;
+        for (qint64 rid : rows) {
+            if (m_unreadable.contains(rid))
+                return fail(u"the record could not be read and is not written over: "_s + m_unreadable.value(rid));
+        }
+    }
+    invalidateCursor();
+    SqlStatement update(m_db, sql);
+    if (!update.isValid())
+        return fail(SqlStatement::errorOf(m_db));
+    for (int i = 0; i < binds.size(); ++i)
+        update.bindVariant(i + 1, binds.at(i));
+    return update.exec() || fail(SqlStatement::errorOf(m_db));
+}
+
+bool RecordFile::appendDeletionLog(const DeletionLogEntry &entry)
+{
+    if (!canChange())
+        return false;
+    invalidateCursor();
+    QString error;
+    return withSavepoint([&] { return DeletionLog::append(m_db, entry, &error) || fail(error); });
+}
+
+bool RecordFile::readDeletionLog(QList<DeletionLogEntry> *entries)
+{
+    invalidateCursor();
+    QString error;
+    return DeletionLog::read(m_db, entries, &error) || fail(error);
 }
 
 bool RecordFile::renameField(int field, const QString &newName)

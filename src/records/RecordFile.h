@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Condition.h"
+#include "DeletionLog.h"
 #include "FieldDef.h"
+#include "FieldShift.h"
 #include "FileLock.h"
 #include "SqlStatement.h"
 
@@ -87,6 +89,13 @@ public:
     bool markDeleted(const Condition &condition, RecordEngine &engine);
     bool purgeDeleted();
     bool renameField(int field, const QString &newName);
+    // Numbers (ascending) of every record matching the condition.
+    bool matchingNumbers(const Condition &condition, RecordEngine &engine, std::vector<int> *numbers);
+    // One UPDATE for every matching record; the condition and the clauses
+    // must be answerable in SQL (no predicate, no memo or byte field).
+    bool shiftNumbers(const QList<FieldShift> &shifts, const Condition &condition);
+    bool appendDeletionLog(const DeletionLogEntry &entry);
+    bool readDeletionLog(QList<DeletionLogEntry> *entries);
 
     bool beginTransaction();
     bool commit();

@@ -1,5 +1,6 @@
 #include "RecordStorage.h"
 
+#include "DeletionLog.h"
 #include "FileLock.h"
 #include "Gbk.h"
 #include "SqlStatement.h"
@@ -111,6 +112,11 @@ bool replaceFile(const QString &path, const std::function<QString(sqlite3 *)> &f
     return true;
 }
 
+SchemaObject deletionLogTable()
+{
+    return {"table", DeletionLog::TableName, DeletionLog::createSql()};
+}
+
 SchemaObject fieldsTable()
 {
     return {"table", "fields",
@@ -155,6 +161,7 @@ QList<SchemaObject> schemaInCreationOrder(const FieldList &fields)
     objects.append({"table", "records", records + ", del INTEGER NOT NULL DEFAULT 0)"});
     objects.append(after);
     objects.append({"index", "records_del", "CREATE INDEX records_del ON records(del) WHERE del <> 0"});
+    objects.append(deletionLogTable());
     return objects;
 }
 
@@ -175,7 +182,9 @@ SchemaObject sendQueueTable()
 
 QList<SchemaObject> optionalTables()
 {
-    return {sendQueueTable()};
+    // The send queue of a workstation that sends; the deletion log of a file
+    // made before it (the first deletion adds it).
+    return {sendQueueTable(), deletionLogTable()};
 }
 
 QList<SchemaObject> schemaFor(const FieldList &fields)
@@ -183,6 +192,19 @@ QList<SchemaObject> schemaFor(const FieldList &fields)
     QList<SchemaObject> objects = schemaInCreationOrder(fields);
     sortByName(&objects);
     return objects;
+}
+
+bool isOurSchema(const QList<SchemaObject> &found, const FieldList &fields)
+{
+    QList<SchemaObject> present = found;
+    QList<SchemaObject> expected = schemaFor(fields);
+    // Only in exactly our form: a changed definition stays in the list and
+    // makes the comparison fail.
+    for (const SchemaObject &optional : optionalTables()) {
+        present.removeOne(optional);
+        expected.removeOne(optional);
+    }
+    return present == expected;
 }
 
 bool readSchema(sqlite3 *db, QList<SchemaObject> *objects)

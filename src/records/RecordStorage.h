@@ -47,11 +47,17 @@ SchemaObject fieldsTable();
 // The queue of examinations still to be sent to the picture archive. Only a
 // workstation that sends has it; a file may hold it or not.
 SchemaObject sendQueueTable();
-// The tables a file may hold besides those of its fields.
+// The tables a file may hold or lack besides those of its fields (the send
+// queue, and the deletion log in files made before it).
 QList<SchemaObject> optionalTables();
+// The deletion log's table.
+SchemaObject deletionLogTable();
 // Every table and index create() makes for `fields`, ordered by name; the sql
 // is the text SQLite keeps for it.
 QList<SchemaObject> schemaFor(const FieldList &fields);
+// `found` (ordered by name) is what create() makes for `fields`, with or
+// without each optional table, each in exactly our form.
+bool isOurSchema(const QList<SchemaObject> &found, const FieldList &fields);
 // Everything sqlite_schema lists, ordered by name.
 bool readSchema(sqlite3 *db, QList<SchemaObject> *objects);
 

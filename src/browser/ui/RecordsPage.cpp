@@ -104,7 +104,8 @@ RecordsPage::RecordsPage(const PageContext &context, QObject *parent)
 
 void RecordsPage::applyStartupSettings(const StartupSettings &settings)
 {
-    appendChoices(control<QComboBox>(u"导出科组合框"_s), settings.departments);
+    // "所有科" stays the shown choice, also once the box takes typed text.
+    control<QComboBox>(u"导出科组合框"_s)->addItems(settings.departments);
 }
 
 bool RecordsPage::GoToNode(int index)

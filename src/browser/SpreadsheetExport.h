@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+class RecordEngine;
+
+// What the export writes: which examinations (a period, a department, one
+// person) and the twelve text cells of each, read from the current database.
+namespace SpreadsheetExport {
+
+inline constexpr int ColumnCount = 12;
+using Row = std::array<QString, ColumnCount>;
+
+// Row 1 of the sheet.
+const Row &Headers();
+// "A" to "Z" for 1 to 26, then "AA" and on.
+QString ColumnLetter(int n);
+// yyyymmdd of the date; the time of day does not count.
+int DateKey(const QDateTime &dateTime);
+// The year, 年, month, 月, day, 日 and, when the time of day is not
+// midnight, the hour with 时, the minutes with 分 unless minutes and seconds
+// are 0, the seconds with 秒 unless 0. Empty for no date.
+QString DateText(const QDateTime &dateTime);
+
+struct Person {
+    QString name;
+    int sex = 0;
+};
+
+struct Filter {
+    QDate first; // the two ends of the period, in either order
+    QDate second;
+    QString department; // empty: every department
+    std::optional<Person> person;
+};
+
+// The department of the filter from the text of the department box: every
+// department for "所有科" or nothing, else the text with all spaces removed.
+QString DepartmentFilter(const QString &boxText);
+
+// Record numbers of the examinations that pass the filter, in table order.
+bool MatchingRecords(RecordEngine &engine, const Filter &filter, std::vector<int> *numbers, QString *error);
+// Reads the cells of examinations, the fields found once by name.
+class RowReader {
+public:
+    explicit RowReader(RecordEngine &engine);
+    // The cells of the examination with that record number.
+    bool read(int number, Row *row, QString *error);
+
+private:
+    RecordEngine &m_engine;
+    std::array<int, 11> m_fields{}; // field numbers, 0 when missing
+};
+
+} // namespace SpreadsheetExport

@@ -1,0 +1,87 @@
+#include "DeletionLog.h"
+
+#include "SqlStatement.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace DeletionLog {
+
+namespace {
+
+const auto TimeFormat = u"yyyy-MM-ddTHH:mm:ss"_s;
+
+bool hasTable(sqlite3 *db, bool *exists, QString *error)
+{
+    SqlStatement s(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?1");
+    s.bindText(1, QString::fromLatin1(TableName));
+    if (s.step() != SQLITE_ROW) {
+        *error = SqlStatement::errorOf(db);
+        return false;
+    }
+    *exists = s.columnInt(0) > 0;
+    return true;
+}
+
+} // namespace
+
+QByteArray createSql()
+{
+    return QByteArray("CREATE TABLE ") + TableName +
+           "(id INTEGER PRIMARY KEY, time TEXT NOT NULL, path TEXT NOT NULL, count INTEGER NOT NULL,"
+           " names TEXT NOT NULL)";
+}
+
+bool append(sqlite3 *db, const DeletionLogEntry &entry, QString *error)
+{
+    bool exists = false;
+    if (!hasTable(db, &exists, error))
+        return false;
+    if (!exists && sqlite3_exec(db, createSql().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        *error = SqlStatement::errorOf(db);
+        return false;
+    }
+    SqlStatement insert(db,
+                        QByteArray("INSERT INTO ") + TableName + "(time, path, count, names) VALUES(?1, ?2, ?3, ?4)");
+    insert.bindText(1, entry.time.toString(TimeFormat));
+    insert.bindText(2, entry.path);
+    insert.bindInt(3, entry.count);
+    insert.bindText(
+        4, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(entry.names)).toJson(QJsonDocument::Compact)));
+    if (!insert.exec() || sqlite3_changes64(db) != 1) {
+        *error = SqlStatement::errorOf(db);
+        return false;
+    }
+    return true;
+}
+
+bool read(sqlite3 *db, QList<DeletionLogEntry> *entries, QString *error)
+{
+    entries->clear();
+    bool exists = false;
+    if (!hasTable(db, &exists, error))
+        return false;
+    if (!exists)
+        return true;
+    SqlStatement s(db, QByteArray("SELECT time, path, count, names FROM ") + TableName + " ORDER BY id DESC");
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) {
+        QStringList names;
+        for (const QJsonValue &name : QJsonDocument::fromJson(s.columnText(3).toUtf8()).array())
+            names.append(name.toString());
+        entries->append(
+            {QDateTime::fromString(s.columnText(0), TimeFormat), s.columnText(1), int(s.columnInt(2)), names});
+    }
+    if (rc != SQLITE_DONE) {
+        *error = SqlStatement::errorOf(db);
+        entries->clear();
+        return false;
+    }
+    return true;
+}
+
+} // namespace DeletionLog

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+// One deletion made on the records page: when, which node (its path in the
+// tree), how many examinations went with it and their names.
+struct DeletionLogEntry {
+    QDateTime time;
+    QString path;
+    int count = 0;
+    QStringList names;
+
+    bool operator==(const DeletionLogEntry &) const = default;
+};
+
+// The deletion log: a table of the record database itself, so that it is
+// written in the deletion's own transaction, travels with every copy of the
+// file and cannot be lost apart from the records. Files made before the log
+// existed get the table with their first deletion.
+namespace DeletionLog {
+
+inline constexpr const char *TableName = "deletion_log";
+// The table as create() makes it and sqlite_schema keeps it.
+QByteArray createSql();
+
+// Appends one entry; creates the table when the file has none yet.
+bool append(sqlite3 *db, const DeletionLogEntry &entry, QString *error);
+// Every entry, newest first; no table reads as an empty log.
+bool read(sqlite3 *db, QList<DeletionLogEntry> *entries, QString *error);
+
+} // namespace DeletionLog
