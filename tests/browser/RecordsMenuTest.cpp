@@ -73,7 +73,7 @@ class RecordsMenuTest : public QObject {
         QStringList texts;
         const RecordTreeIndex &tree = m_w->recordTree()->tree();
         for (int i = 0; i < tree.size(); ++i)
-            texts << tree.node(i).text;
+            texts << tree.text(i);
         return texts;
     }
     QString lastMessage() const

@@ -45,7 +45,7 @@ void StatisticsController::countDay()
         return;
     const RecordTreeIndex::Node &node = m_page->tree()->tree().node(s);
     m_s.database->makeCurrent();
-    const int count = RecordDeletion::DayCount(m_s.database->engine(), node.parent, RecordDeletion::DayOf(node.text));
+    const int count = RecordDeletion::DayCount(m_s.database->engine(), node.parent, RecordDeletion::DayOf(m_page->tree()->tree().text(s)));
     tell(u"此日人数为："_s + QString::number(count));
 }
 
