@@ -247,10 +247,11 @@ private slots:
         MainWindow &w = openLoggedIn(database(), {});
         QVERIFY(named<Button>(&w, u"工作列表按钮"_s)->isHidden());
         named<QLineEdit>(&w, u"姓名编辑框"_s)->setText(u"王小明"_s);
-        const QString hint = named<QLabel>(&w, u"提示透明标签"_s)->text();
         named<QPushButton>(&w, u"记录备案按钮"_s)->click();
         QVERIFY(!sender(w)->busy());
-        QCOMPARE(named<QLabel>(&w, u"提示透明标签"_s)->text(), hint);
+        // The hint line may speak of the backup the login started, never of the hospital.
+        const QString hint = named<QLabel>(&w, u"提示透明标签"_s)->text();
+        QVERIFY2(!hint.contains(u"影像归档"_s) && !hint.contains(u"工作列表"_s), qPrintable(hint));
         QVERIFY(messages().isEmpty());
         sqlite3 *db = w.database().engine().Connection(RecordSchema::DatabaseAlias);
         sqlite3_stmt *s = nullptr;
