@@ -2,6 +2,7 @@
 
 #include "FileLock.h"
 #include "Gbk.h"
+#include "SearchIndex.h"
 #include "SqlStatement.h"
 
 #include <QFile>
@@ -166,9 +167,11 @@ void sortByName(QList<SchemaObject> *objects)
 
 } // namespace
 
-QList<SchemaObject> schemaFor(const FieldList &fields)
+QList<SchemaObject> schemaFor(const FieldList &fields, bool withSearchIndex)
 {
     QList<SchemaObject> objects = schemaInCreationOrder(fields);
+    if (withSearchIndex)
+        objects.append(SearchIndex::schemaFor(fields));
     sortByName(&objects);
     return objects;
 }
@@ -200,6 +203,9 @@ bool create(const QString &path, const FieldList &fields, QString *error)
             QByteArray sql = "PRAGMA page_size=4096; BEGIN;";
             for (const SchemaObject &o : schemaInCreationOrder(fields))
                 sql += o.sql + ";";
+            if (SearchIndex::covers(fields) && !SearchIndex::registerTokenizer(db))
+                return u"the search index cannot be made"_s;
+            sql += SearchIndex::createSql(fields);
             sql += "PRAGMA application_id=" + QByteArray::number(ApplicationId) + ";" +
                    "PRAGMA user_version=" + QByteArray::number(FormatVersion) + ";";
             bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;

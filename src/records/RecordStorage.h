@@ -45,8 +45,9 @@ struct SchemaObject {
 // The fields table, the same in every file.
 SchemaObject fieldsTable();
 // Every table and index create() makes for `fields`, ordered by name; the sql
-// is the text SQLite keeps for it.
-QList<SchemaObject> schemaFor(const FieldList &fields);
+// is the text SQLite keeps for it. Without the search index, the layout of
+// files written before it existed.
+QList<SchemaObject> schemaFor(const FieldList &fields, bool withSearchIndex = true);
 // Everything sqlite_schema lists, ordered by name.
 bool readSchema(sqlite3 *db, QList<SchemaObject> *objects);
 

@@ -1,0 +1,372 @@
+#include "SearchIndex.h"
+
+#include "RecordSchema.h"
+#include "SqlStatement.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace SearchIndex {
+
+namespace {
+
+constexpr const char *TokenizerName = "chengying_grams";
+// Joins the fields of the keyword column; no run of characters spans it.
+constexpr char FieldBreak = '\x1f';
+// Opens the keyword column: its runs are stored with ASCII letters in lower case.
+constexpr char FoldMark = '\x1e';
+constexpr int LongestRun = 3;
+
+// Bytes of the UTF-8 character starting at p; a byte that starts no valid
+// character counts as one character of its own.
+int characterLength(const unsigned char *p, int left)
+{
+    const unsigned char c = p[0];
+    const int n = c < 0x80 ? 1 : (c & 0xe0) == 0xc0 ? 2 : (c & 0xf0) == 0xe0 ? 3 : (c & 0xf8) == 0xf0 ? 4 : 1;
+    if (n > left)
+        return 1;
+    for (int i = 1; i < n; ++i) {
+        if ((p[i] & 0xc0) != 0x80)
+            return 1;
+    }
+    return n;
+}
+
+// Character starts of a UTF-8 text, with its end appended.
+std::vector<int> characterStarts(const QByteArray &utf8)
+{
+    std::vector<int> starts;
+    const auto *p = reinterpret_cast<const unsigned char *>(utf8.constData());
+    for (int i = 0; i < utf8.size(); i += characterLength(p + i, int(utf8.size()) - i))
+        starts.push_back(i);
+    starts.push_back(int(utf8.size()));
+    return starts;
+}
+
+using EmitToken = int (*)(void *, int, const char *, int, int, int);
+
+int tokenizerCreate(void *, const char **, int, Fts5Tokenizer **out)
+{
+    static char instance; // the tokenizer keeps no state
+    *out = reinterpret_cast<Fts5Tokenizer *>(&instance);
+    return SQLITE_OK;
+}
+
+void tokenizerDelete(Fts5Tokenizer *) {}
+
+// A query phrase is one token as given: the caller cuts it into runs. A
+// document gives every run of one to three characters inside each field.
+int tokenize(Fts5Tokenizer *, void *context, int flags, const char *text, int size, EmitToken emitToken)
+{
+    if (flags & FTS5_TOKENIZE_QUERY)
+        return size > 0 ? emitToken(context, 0, text, size, 0, size) : SQLITE_OK;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text);
+    const bool fold = size > 0 && text[0] == FoldMark;
+    std::vector<int> starts;
+    std::string folded;
+    auto flush = [&](int end) {
+        starts.push_back(end);
+        const int count = int(starts.size()) - 1;
+        for (int a = 0; a < count; ++a) {
+            for (int length = 1; length <= LongestRun && a + length <= count; ++length) {
+                const int from = starts[size_t(a)];
+                const int to = starts[size_t(a + length)];
+                const char *token = text + from;
+                if (fold) {
+                    folded.assign(token, size_t(to - from));
+                    for (char &c : folded) {
+                        if (c >= 'A' && c <= 'Z')
+                            c = char(c - 'A' + 'a');
+                    }
+                    token = folded.data();
+                }
+                if (const int rc = emitToken(context, 0, token, to - from, from, to); rc != SQLITE_OK)
+                    return rc;
+            }
+        }
+        starts.clear();
+        return SQLITE_OK;
+    };
+    int i = 0;
+    while (i < size) {
+        if (text[i] == FieldBreak || text[i] == FoldMark) {
+            if (const int rc = flush(i); rc != SQLITE_OK)
+                return rc;
+            ++i;
+            continue;
+        }
+        starts.push_back(i);
+        i += characterLength(bytes + i, size - i);
+    }
+    return flush(size);
+}
+
+fts5_api *fts5Of(sqlite3 *db)
+{
+    fts5_api *api = nullptr;
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &s, nullptr) != SQLITE_OK)
+        return nullptr;
+    sqlite3_bind_pointer(s, 1, static_cast<void *>(&api), "fts5_api_ptr", nullptr);
+    sqlite3_step(s);
+    sqlite3_finalize(s);
+    return api;
+}
+
+// The searched fields, each with the type the index reads it as.
+struct Searched {
+    const QString &name;
+    FieldType type;
+};
+const std::vector<Searched> &keywordFields()
+{
+    namespace F = RecordField;
+    static const std::vector<Searched> list = {
+        {F::项目名称, FieldType::Text}, {F::姓名, FieldType::Text},     {F::性别, FieldType::Integer},
+        {F::年龄单位, FieldType::Integer}, {F::年龄, FieldType::Text},  {F::地址标识, FieldType::Integer},
+        {F::地址, FieldType::Text},     {F::送检科室, FieldType::Text}, {F::描述, FieldType::Memo},
+        {F::诊断, FieldType::Memo},     {F::备注, FieldType::Memo},     {F::送检医师, FieldType::Text},
+        {F::检查医师, FieldType::Text}, {F::时间, FieldType::DateTime},
+    };
+    return list;
+}
+
+int fieldOf(const FieldList &fields, const QString &name)
+{
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields.at(i).name == name)
+            return i;
+    }
+    return -1;
+}
+
+// The date as the keyword test writes it: 2008年3月15日, then the hour with
+// 时 unless it is midnight, the minutes with 分 when minutes or seconds are
+// not 0, the seconds with 秒 when they are not 0. An empty date gives nothing.
+QByteArray dateExpression(const QByteArray &d)
+{
+    auto number = [&](int from, int length) -> QByteArray {
+        return "CAST(substr(" + d + ", " + QByteArray::number(from) + ", " + QByteArray::number(length) +
+               ") AS INTEGER)";
+    };
+    return "CASE WHEN " + d + " IS NULL OR length(" + d + ") < 19 THEN '' ELSE " + number(1, 4) + " || '年' || " +
+           number(6, 2) + " || '月' || " + number(9, 2) + " || '日' || CASE WHEN substr(" + d +
+           ", 12, 8) = '00:00:00' THEN '' ELSE " + number(12, 2) + " || '时' || CASE WHEN substr(" + d +
+           ", 15, 5) = '00:00' THEN '' ELSE " + number(15, 2) + " || '分' || CASE WHEN substr(" + d +
+           ", 18, 2) = '00' THEN '' ELSE " + number(18, 2) + " || '秒' END END END END";
+}
+
+QByteArray valueOf(const FieldList &fields, const QString &name)
+{
+    const int field = fieldOf(fields, name);
+    if (isLargeField(fields.at(field).type)) {
+        const QByteArray table = RecordStorage::largeTableFor(field);
+        return "coalesce((SELECT v FROM " + table + " WHERE " + table + ".rid = records.rid), '')";
+    }
+    if (fields.at(field).type == FieldType::DateTime)
+        return dateExpression(RecordStorage::columnFor(field));
+    return RecordStorage::columnFor(field);
+}
+
+const QByteArray Columns = "n, r, e, s, k";
+
+QByteArray insertRow(const char *rid)
+{
+    return "INSERT INTO search_index(rowid, " + Columns + ") SELECT rid, " + Columns +
+           " FROM search_source WHERE rid = " + rid + ";";
+}
+QByteArray deleteRow(const char *rid)
+{
+    return "INSERT INTO search_index(search_index, rowid, " + Columns + ") SELECT 'delete', rid, " + Columns +
+           " FROM search_source WHERE rid = " + rid + ";";
+}
+QByteArray trigger(const QByteArray &name, const QByteArray &when, const QByteArray &body)
+{
+    return "CREATE TRIGGER " + name + " " + when + " BEGIN " + body + " END";
+}
+
+// Every statement of the index, in creation order.
+QList<QByteArray> statementsFor(const FieldList &fields)
+{
+    namespace F = RecordField;
+    QList<QByteArray> values;
+    QList<QByteArray> small; // columns whose change changes what is indexed
+    for (const Searched &s : keywordFields()) {
+        values.append(valueOf(fields, s.name));
+        const int field = fieldOf(fields, s.name);
+        if (!isLargeField(fields.at(field).type))
+            small.append(RecordStorage::columnFor(field));
+    }
+    const QByteArray keyword = "char(30) || " + values.join(" || char(31) || ");
+    QList<QByteArray> out;
+    out.append("CREATE VIEW search_source(rid, " + Columns + ") AS SELECT rid, " + valueOf(fields, F::姓名) + ", " +
+               valueOf(fields, F::送检医师) + ", " + valueOf(fields, F::检查医师) + ", " + valueOf(fields, F::性别) +
+               ", " + keyword + " FROM records");
+    out.append("CREATE VIRTUAL TABLE search_index USING fts5(" + Columns +
+               ", content='search_source', content_rowid='rid', tokenize='" + TokenizerName +
+               "', detail='column', columnsize=0)");
+    // Before a change the view still shows what was indexed, which the
+    // external-content index needs to take a row out; after it, the new row.
+    out.append(trigger("search_records_insert", "AFTER INSERT ON records", insertRow("new.rid")));
+    out.append(trigger("search_records_delete", "BEFORE DELETE ON records", deleteRow("old.rid")));
+    const QByteArray columns = "rid, " + small.join(", ");
+    out.append(trigger("search_records_unindex", "BEFORE UPDATE OF " + columns + " ON records", deleteRow("old.rid")));
+    out.append(trigger("search_records_reindex", "AFTER UPDATE OF " + columns + " ON records", insertRow("new.rid")));
+    for (const Searched &s : keywordFields()) {
+        const int field = fieldOf(fields, s.name);
+        if (!isLargeField(fields.at(field).type))
+            continue;
+        const QByteArray table = RecordStorage::largeTableFor(field);
+        const QByteArray prefix = "search_" + table;
+        // INSERT OR REPLACE fires only the insert triggers: the before-trigger
+        // takes out what the view shows while the old value is still there.
+        out.append(trigger(prefix + "_before_insert", "BEFORE INSERT ON " + table, deleteRow("new.rid")));
+        out.append(trigger(prefix + "_after_insert", "AFTER INSERT ON " + table, insertRow("new.rid")));
+        out.append(trigger(prefix + "_before_update", "BEFORE UPDATE ON " + table, deleteRow("old.rid")));
+        out.append(trigger(prefix + "_after_update", "AFTER UPDATE ON " + table, insertRow("new.rid")));
+        out.append(trigger(prefix + "_before_delete", "BEFORE DELETE ON " + table, deleteRow("old.rid")));
+        out.append(trigger(prefix + "_after_delete", "AFTER DELETE ON " + table, insertRow("old.rid")));
+    }
+    return out;
+}
+
+// Appends one phrase of the MATCH syntax, its quotes doubled.
+void appendPhrase(QString *out, QChar column, const QByteArray &utf8)
+{
+    if (!out->isEmpty())
+        *out += u" AND "_s;
+    *out += column;
+    *out += u" : \""_s;
+    *out += QString::fromUtf8(utf8).replace(u'"', u"\"\""_s);
+    *out += u'"';
+}
+
+} // namespace
+
+bool registerTokenizer(sqlite3 *db)
+{
+    static fts5_tokenizer tokenizer = {tokenizerCreate, tokenizerDelete, tokenize};
+    fts5_api *api = fts5Of(db);
+    return api && api->xCreateTokenizer(api, TokenizerName, nullptr, &tokenizer, nullptr) == SQLITE_OK;
+}
+
+bool covers(const FieldList &fields)
+{
+    for (const Searched &s : keywordFields()) {
+        const int field = fieldOf(fields, s.name);
+        if (field < 0 || fields.at(field).type != s.type)
+            return false;
+    }
+    return true;
+}
+
+QByteArray createSql(const FieldList &fields)
+{
+    if (!covers(fields))
+        return {};
+    QByteArray sql;
+    for (const QByteArray &statement : statementsFor(fields))
+        sql += statement + ";\n";
+    return sql;
+}
+
+QByteArray rebuildSql()
+{
+    return "INSERT INTO search_index(search_index) VALUES('rebuild')";
+}
+
+QList<RecordStorage::SchemaObject> schemaFor(const FieldList &fields)
+{
+    const QByteArray create = createSql(fields);
+    if (create.isEmpty())
+        return {};
+    static QMutex mutex;
+    static QHash<QByteArray, QList<RecordStorage::SchemaObject>> made;
+    QMutexLocker lock(&mutex);
+    if (const auto it = made.constFind(create); it != made.constEnd())
+        return *it;
+    // The texts SQLite keeps, FTS5's own tables included, as this SQLite makes them.
+    QList<RecordStorage::SchemaObject> objects;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK && registerTokenizer(db)) {
+        QByteArray base;
+        for (const RecordStorage::SchemaObject &o : RecordStorage::schemaFor(fields, false))
+            base += o.sql + ";";
+        QList<RecordStorage::SchemaObject> before, after;
+        if (sqlite3_exec(db, base.constData(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+            RecordStorage::readSchema(db, &before) &&
+            sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+            RecordStorage::readSchema(db, &after)) {
+            for (const RecordStorage::SchemaObject &o : after) {
+                if (!before.contains(o))
+                    objects.append(o);
+            }
+        }
+    }
+    sqlite3_close(db);
+    made.insert(create, objects);
+    return objects;
+}
+
+QString matchExpression(const QList<Term> &terms, bool *exact)
+{
+    *exact = true;
+    QString expression;
+    for (const Term &term : terms) {
+        QString text = term.text;
+        if (text.isEmpty())
+            continue;
+        if (text.contains(QChar(u'\x1f')) || text.contains(QChar(u'\x1e')) || text.contains(QChar(u'\0')) ||
+            !text.isValidUtf16())
+            return {};
+        QChar column;
+        switch (term.column) {
+        case Column::Name:
+            column = u'n';
+            break;
+        case Column::Referrer:
+            column = u'r';
+            break;
+        case Column::Examiner:
+            column = u'e';
+            break;
+        case Column::Sex:
+            column = u's';
+            break;
+        case Column::Keyword:
+            column = u'k';
+            for (QChar &c : text) {
+                if (c >= u'A' && c <= u'Z')
+                    c = QChar(c.unicode() - u'A' + u'a');
+            }
+            break;
+        }
+        const QByteArray utf8 = text.toUtf8();
+        const std::vector<int> starts = characterStarts(utf8);
+        const int count = int(starts.size()) - 1;
+        if (count <= LongestRun) {
+            appendPhrase(&expression, column, utf8);
+            continue;
+        }
+        *exact = false;
+        for (int a = 0; a + LongestRun <= count; ++a)
+            appendPhrase(&expression, column,
+                         utf8.mid(starts[size_t(a)], starts[size_t(a + LongestRun)] - starts[size_t(a)]));
+    }
+    return expression;
+}
+
+QByteArray querySql()
+{
+    return "SELECT rowid FROM search_index WHERE search_index MATCH ?1 ORDER BY rowid";
+}
+
+} // namespace SearchIndex
