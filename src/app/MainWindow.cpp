@@ -15,6 +15,7 @@
 #include "PageLock.h"
 #include "RecordTreeModel.h"
 #include "RecordsPage.h"
+#include "SearchController.h"
 #include "SettingsPage.h"
 #include "StartupSettings.h"
 #include "TabControl.h"
@@ -107,6 +108,7 @@ void MainWindow::createPages()
     m_form = new FormPage(context, this);
     m_organPanel = new OrganPanel(this);
     m_records = new RecordsPage(context, this);
+    m_search = new SearchController(context, m_records, this);
     m_settingsPage = new SettingsPage(
         context, [form = m_form](int points) { return form->chooseInputFontSize(points); }, this);
     m_databases = new DatabaseChooser(context, m_records->tree(), m_pageLock, this);

@@ -23,6 +23,7 @@ class LoginController;
 class OrganPanel;
 class PageLock;
 class RecordsPage;
+class SearchController;
 class RecordTreeModel;
 class SettingsPage;
 class TabControl;
@@ -96,6 +97,7 @@ private:
     FormPage *m_form = nullptr;
     OrganPanel *m_organPanel = nullptr;
     RecordsPage *m_records = nullptr;
+    SearchController *m_search = nullptr;
     SettingsPage *m_settingsPage = nullptr;
     DatabaseChooser *m_databases = nullptr;
     LoginController *m_login = nullptr;

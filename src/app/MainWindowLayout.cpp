@@ -19,7 +19,6 @@
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeView>
-#include <QTreeWidget>
 
 #include <utility>
 
@@ -157,7 +156,7 @@ QObject *create(QWidget *parent, const ControlRow &row)
     case ControlKind::Tree:
         return place<QTreeView>(parent, row);
     case ControlKind::TreeList:
-        return place<QTreeWidget>(parent, row);
+        return place<QTreeView>(parent, row);
     case ControlKind::Browser:
         return place<QTextBrowser>(parent, row);
     case ControlKind::Component: {
