@@ -232,8 +232,10 @@ int main(int argc, char **argv)
             out << "build failed: " << session.engine().lastError() << Qt::endl;
     });
     const qint64 sizeAfter = QFileInfo(work).size();
-    row(u"open (older file, before the index)"_s, openMs, 0);
+    out << qSetFieldWidth(46) << Qt::left << u"open (older file, before the index)"_s << qSetFieldWidth(0)
+        << QString::asprintf("%10.2f ms", openMs) << Qt::endl;
     row(u"build the search index once, at login"_s, buildMs, readTextsRaw);
+    out << "   (floor: sqlite3 reading every text the index is made from)" << Qt::endl;
     out << qSetFieldWidth(46) << Qt::left << u"file size"_s << qSetFieldWidth(0) << sizeBefore / (1024 * 1024)
         << " MB -> " << sizeAfter / (1024 * 1024) << " MB (+"
         << QString::asprintf("%.1f", 100.0 * double(sizeAfter - sizeBefore) / double(sizeBefore)) << " %)"
@@ -243,7 +245,8 @@ int main(int argc, char **argv)
     out << "   (floor: the same filing into the same file before the index existed)" << Qt::endl;
     session.close();
     openMs = timeMs([&] { session.open(work); });
-    row(u"open (with the index)"_s, openMs, 0);
+    out << qSetFieldWidth(46) << Qt::left << u"open (with the index)"_s << qSetFieldWidth(0)
+        << QString::asprintf("%10.2f ms", openMs) << Qt::endl;
     session.close();
 
     const QList<Probe> probes = {

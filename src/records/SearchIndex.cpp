@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,22 @@ namespace SearchIndex {
 namespace {
 
 constexpr const char *TokenizerName = "chengying_grams";
-// Joins the fields of the keyword column; no run of characters spans it.
+// The indexed text is one column of sections, each opened by a control
+// character that tags every run of characters in it: the criterion it
+// answers. Runs of the keyword section keep ASCII letters in lower case.
+constexpr char NameTag = '\x01';
+constexpr char ReferrerTag = '\x02';
+constexpr char ExaminerTag = '\x03';
+constexpr char SexTag = '\x04';
+constexpr char KeywordTag = '\x1e';
+// Joins the fields of the keyword section; no run of characters spans it.
 constexpr char FieldBreak = '\x1f';
-// Opens the keyword column: its runs are stored with ASCII letters in lower case.
-constexpr char FoldMark = '\x1e';
 constexpr int LongestRun = 3;
+
+bool isTag(char c)
+{
+    return c == NameTag || c == ReferrerTag || c == ExaminerTag || c == SexTag || c == KeywordTag;
+}
 
 // Bytes of the UTF-8 character starting at p; a byte that starts no valid
 // character counts as one character of its own.
@@ -62,33 +74,34 @@ int tokenizerCreate(void *, const char **, int, Fts5Tokenizer **out)
 
 void tokenizerDelete(Fts5Tokenizer *) {}
 
-// A query phrase is one token as given: the caller cuts it into runs. A
-// document gives every run of one to three characters inside each field.
+// A query phrase is one token as given (its tag, then the run): the caller
+// cuts criteria into runs. A document gives its tag followed by every run of
+// one to three characters inside each field.
 int tokenize(Fts5Tokenizer *, void *context, int flags, const char *text, int size, EmitToken emitToken)
 {
     if (flags & FTS5_TOKENIZE_QUERY)
         return size > 0 ? emitToken(context, 0, text, size, 0, size) : SQLITE_OK;
     const auto *bytes = reinterpret_cast<const unsigned char *>(text);
-    const bool fold = size > 0 && text[0] == FoldMark;
+    char tag = 0; // text before the first tag is not indexed
     std::vector<int> starts;
-    std::string folded;
+    std::string token;
     auto flush = [&](int end) {
         starts.push_back(end);
-        const int count = int(starts.size()) - 1;
+        const int count = tag ? int(starts.size()) - 1 : 0;
         for (int a = 0; a < count; ++a) {
             for (int length = 1; length <= LongestRun && a + length <= count; ++length) {
                 const int from = starts[size_t(a)];
                 const int to = starts[size_t(a + length)];
-                const char *token = text + from;
-                if (fold) {
-                    folded.assign(token, size_t(to - from));
-                    for (char &c : folded) {
+                token.assign(1, tag);
+                token.append(text + from, size_t(to - from));
+                if (tag == KeywordTag) {
+                    for (char &c : token) {
                         if (c >= 'A' && c <= 'Z')
                             c = char(c - 'A' + 'a');
                     }
-                    token = folded.data();
                 }
-                if (const int rc = emitToken(context, 0, token, to - from, from, to); rc != SQLITE_OK)
+                if (const int rc = emitToken(context, 0, token.data(), int(token.size()), from, to);
+                    rc != SQLITE_OK)
                     return rc;
             }
         }
@@ -97,9 +110,11 @@ int tokenize(Fts5Tokenizer *, void *context, int flags, const char *text, int si
     };
     int i = 0;
     while (i < size) {
-        if (text[i] == FieldBreak || text[i] == FoldMark) {
+        if (text[i] == FieldBreak || isTag(text[i])) {
             if (const int rc = flush(i); rc != SQLITE_OK)
                 return rc;
+            if (text[i] != FieldBreak)
+                tag = text[i];
             ++i;
             continue;
         }
@@ -176,7 +191,7 @@ QByteArray valueOf(const FieldList &fields, const QString &name)
     return RecordStorage::columnFor(field);
 }
 
-const QByteArray Columns = "n, r, e, s, k";
+const QByteArray Columns = "t";
 
 QByteArray insertRow(const char *rid)
 {
@@ -205,14 +220,16 @@ QList<QByteArray> statementsFor(const FieldList &fields)
         if (!isLargeField(fields.at(field).type))
             small.append(RecordStorage::columnFor(field));
     }
-    const QByteArray keyword = "char(30) || " + values.join(" || char(31) || ");
+    const QByteArray text = "char(1) || " + valueOf(fields, F::姓名) + " || char(2) || " + valueOf(fields, F::送检医师) +
+                            " || char(3) || " + valueOf(fields, F::检查医师) + " || char(4) || " +
+                            valueOf(fields, F::性别) + " || char(30) || " + values.join(" || char(31) || ");
     QList<QByteArray> out;
-    out.append("CREATE VIEW search_source(rid, " + Columns + ") AS SELECT rid, " + valueOf(fields, F::姓名) + ", " +
-               valueOf(fields, F::送检医师) + ", " + valueOf(fields, F::检查医师) + ", " + valueOf(fields, F::性别) +
-               ", " + keyword + " FROM records");
+    out.append("CREATE VIEW search_source(rid, " + Columns + ") AS SELECT rid, " + text + " FROM records");
+    // No positions and no columns: the tags say where a run stands, and a
+    // criterion asks only whether a record holds it.
     out.append("CREATE VIRTUAL TABLE search_index USING fts5(" + Columns +
                ", content='search_source', content_rowid='rid', tokenize='" + TokenizerName +
-               "', detail='column', columnsize=0)");
+               "', detail='none', columnsize=0)");
     // Before a change the view still shows what was indexed, which the
     // external-content index needs to take a row out; after it, the new row.
     out.append(trigger("search_records_insert", "AFTER INSERT ON records", insertRow("new.rid")));
@@ -238,13 +255,13 @@ QList<QByteArray> statementsFor(const FieldList &fields)
     return out;
 }
 
-// Appends one phrase of the MATCH syntax, its quotes doubled.
-void appendPhrase(QString *out, QChar column, const QByteArray &utf8)
+// Appends one phrase of the MATCH syntax, the tag and the run, its quotes doubled.
+void appendPhrase(QString *out, char tag, const QByteArray &utf8)
 {
     if (!out->isEmpty())
         *out += u" AND "_s;
-    *out += column;
-    *out += u" : \""_s;
+    *out += u'"';
+    *out += QChar(char16_t(tag));
     *out += QString::fromUtf8(utf8).replace(u'"', u"\"\""_s);
     *out += u'"';
 }
@@ -280,7 +297,11 @@ QByteArray createSql(const FieldList &fields)
 
 QByteArray rebuildSql()
 {
-    return "INSERT INTO search_index(search_index) VALUES('rebuild')";
+    // Larger batches of pending runs make fewer segments to merge: twice as
+    // fast at a million records. Filings are small and keep the default.
+    return "INSERT INTO search_index(search_index, rank) VALUES('hashsize', 67108864);"
+           "INSERT INTO search_index(search_index) VALUES('rebuild');"
+           "INSERT INTO search_index(search_index, rank) VALUES('hashsize', 1048576)";
 }
 
 QList<RecordStorage::SchemaObject> schemaFor(const FieldList &fields)
@@ -324,25 +345,26 @@ QString matchExpression(const QList<Term> &terms, bool *exact)
         QString text = term.text;
         if (text.isEmpty())
             continue;
-        if (text.contains(QChar(u'\x1f')) || text.contains(QChar(u'\x1e')) || text.contains(QChar(u'\0')) ||
+        // A control character of the indexed text cannot be looked up.
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20; }) ||
             !text.isValidUtf16())
             return {};
-        QChar column;
+        char column = 0;
         switch (term.column) {
         case Column::Name:
-            column = u'n';
+            column = NameTag;
             break;
         case Column::Referrer:
-            column = u'r';
+            column = ReferrerTag;
             break;
         case Column::Examiner:
-            column = u'e';
+            column = ExaminerTag;
             break;
         case Column::Sex:
-            column = u's';
+            column = SexTag;
             break;
         case Column::Keyword:
-            column = u'k';
+            column = KeywordTag;
             for (QChar &c : text) {
                 if (c >= u'A' && c <= u'Z')
                     c = QChar(c.unicode() - u'A' + u'a');

@@ -119,6 +119,10 @@ void DatabaseChooser::buildSearchIndex()
     connect(worker, &QThread::finished, &wait, &QEventLoop::quit);
     worker->start();
     wait.exec(QEventLoop::ExcludeUserInputEvents);
+    // The loop also ends when the application quits (the window was closed):
+    // stop the build, which leaves the file as it was.
+    if (worker->isRunning())
+        database->interruptSearchIndex();
     worker->wait();
     delete worker;
     QApplication::restoreOverrideCursor();
