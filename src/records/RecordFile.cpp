@@ -217,11 +217,12 @@ void RecordFile::interrupt()
     sqlite3_interrupt(m_db);
 }
 
-bool RecordFile::searchRows(const QString &match, std::vector<int> *numbers)
+bool RecordFile::searchRows(const QString &match, std::vector<int> *numbers,
+                            const std::function<bool(QStringView)> &keep)
 {
     if (!m_searchIndex)
         return fail(u"the database has no search index"_s);
-    SqlStatement s(m_db, SearchIndex::querySql());
+    SqlStatement s(m_db, keep ? SearchIndex::queryWithTextSql() : SearchIndex::querySql());
     if (!s.isValid())
         return fail(SqlStatement::errorOf(m_db));
     s.bindText(1, match);
@@ -229,6 +230,8 @@ bool RecordFile::searchRows(const QString &match, std::vector<int> *numbers)
     int rc;
     // Row ids are usually the record numbers themselves: check before searching.
     while ((rc = s.step()) == SQLITE_ROW) {
+        if (keep && !keep(s.columnText(1)))
+            continue;
         const qint64 rid = s.columnInt(0);
         const int guess = int(rid);
         const int number = rid >= 1 && rid <= recordCount() && m_rowids[size_t(guess - 1)] == rid ? guess : numberOf(rid);
@@ -768,13 +771,23 @@ bool RecordFile::purgeDeleted()
         return true;
     m_rowsAtBegin = -1;
     const bool ok = withSavepoint([&] {
+        // The rows first, then their memo and picture values: the search
+        // index takes each record out once, while its values are all there.
+        if (!exec("DELETE FROM records WHERE del <> 0"))
+            return false;
+        if (sqlite3_changes64(m_db) != sqlite3_int64(gone.size()))
+            return fail(u"the purge deleted other rows"_s);
         for (int i = 0; i < m_fields.size(); ++i) {
-            if (m_columnOf[size_t(i)] < 0 &&
-                !exec("DELETE FROM " + largeTableFor(i) + " WHERE rid IN (SELECT rid FROM records WHERE del <> 0)"))
-                return false;
+            if (m_columnOf[size_t(i)] >= 0)
+                continue;
+            SqlStatement drop(m_db, "DELETE FROM " + largeTableFor(i) + " WHERE rid = ?1");
+            for (qint64 rid : gone) {
+                drop.bindInt(1, rid);
+                if (!drop.exec())
+                    return fail(SqlStatement::errorOf(m_db));
+            }
         }
-        return exec("DELETE FROM records WHERE del <> 0") &&
-               (sqlite3_changes64(m_db) == sqlite3_int64(gone.size()) || fail(u"the purge deleted other rows"_s));
+        return true;
     });
     if (!ok)
         return false;

@@ -179,15 +179,26 @@ QByteArray dateExpression(const QByteArray &d)
            ", 18, 2) = '00' THEN '' ELSE " + number(18, 2) + " || '秒' END END END END";
 }
 
+// A text's own tag characters become field breaks: no run spans them and no
+// criterion holds them, so the text matches as it would without the index.
+QByteArray withoutTags(QByteArray value)
+{
+    for (const char *tag : {"1", "2", "3", "4", "30"})
+        value = QByteArray("replace(" + value + ", char(" + tag + "), char(31))");
+    return value;
+}
+
 QByteArray valueOf(const FieldList &fields, const QString &name)
 {
     const int field = fieldOf(fields, name);
     if (isLargeField(fields.at(field).type)) {
         const QByteArray table = RecordStorage::largeTableFor(field);
-        return "coalesce((SELECT v FROM " + table + " WHERE " + table + ".rid = records.rid), '')";
+        return withoutTags("coalesce((SELECT v FROM " + table + " WHERE " + table + ".rid = records.rid), '')");
     }
     if (fields.at(field).type == FieldType::DateTime)
         return dateExpression(RecordStorage::columnFor(field));
+    if (fields.at(field).type == FieldType::Text)
+        return withoutTags(RecordStorage::columnFor(field));
     return RecordStorage::columnFor(field);
 }
 
@@ -389,6 +400,62 @@ QString matchExpression(const QList<Term> &terms, bool *exact)
 QByteArray querySql()
 {
     return "SELECT rowid FROM search_index WHERE search_index MATCH ?1 ORDER BY rowid";
+}
+
+QByteArray queryWithTextSql()
+{
+    return "SELECT rowid, t FROM search_index WHERE search_index MATCH ?1 ORDER BY rowid";
+}
+
+bool holds(QStringView indexedText, const QList<Term> &terms)
+{
+    auto section = [&](char tag) {
+        const qsizetype from = indexedText.indexOf(QChar(char16_t(tag)));
+        if (from < 0)
+            return QStringView();
+        qsizetype to = from + 1;
+        while (to < indexedText.size() && !(indexedText[to].unicode() < 0x80 && isTag(char(indexedText[to].unicode()))))
+            ++to;
+        return indexedText.sliced(from + 1, to - from - 1);
+    };
+    for (const Term &term : terms) {
+        if (term.text.isEmpty())
+            continue;
+        switch (term.column) {
+        case Column::Name:
+            if (!section(NameTag).contains(term.text))
+                return false;
+            break;
+        case Column::Referrer:
+            if (!section(ReferrerTag).contains(term.text))
+                return false;
+            break;
+        case Column::Examiner:
+            if (!section(ExaminerTag).contains(term.text))
+                return false;
+            break;
+        case Column::Sex:
+            if (section(SexTag) != term.text)
+                return false;
+            break;
+        case Column::Keyword: {
+            // The fields are joined by a control character no term holds, so
+            // a term found in the section lies inside one field.
+            QString fields = section(KeywordTag).toString();
+            QString wanted = term.text;
+            for (QString *t : {&fields, &wanted}) {
+                for (QChar &c : *t) {
+                    if (c >= u'A' && c <= u'Z')
+                        c = QChar(c.unicode() - u'A' + u'a');
+                }
+            }
+            if (!fields.contains(wanted))
+                return false;
+            break;
+        }
+        }
+    }
+    return true;
 }
 
 } // namespace SearchIndex

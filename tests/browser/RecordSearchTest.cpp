@@ -34,7 +34,7 @@ struct Exam {
 
 // 0 2008年 > 1 3月 > 2 15—王伟, 3 16—李娜; 4 4月 > 5 2—LiMing; 6 2007年 > 7 1月 > 8 1—丁
 const QList<Exam> Exams = {
-    {u"王 伟"_s, u"男"_s, QDateTime(QDate(2008, 3, 15), QTime(8, 0)), u"肝脏回声均匀，CT提示"_s, u"男科"_s,
+    {u"王 伟"_s, u"男"_s, QDateTime(QDate(2008, 3, 15), QTime(8, 0)), u"肝脏回声均匀，CT提示\r\n胆总管\x01不宽，内径正常"_s, u"男科"_s,
      u"刘医生"_s, u"周明"_s, {}},
     {u"李娜"_s, u"女"_s, QDateTime(QDate(2008, 3, 16), QTime(0, 0)), u"胆囊壁毛糙 ＣＴ"_s, u"内科"_s, u"Li"_s,
      u"吴静"_s, {}},
@@ -149,6 +149,9 @@ private slots:
         row("no match across two fields", {{}, {}, {}, u"伟1"_s}, {});
         row("punctuation and letters", {{}, {}, {}, u"均匀，c"_s}, {2});
         row("a double quote", {{}, {}, {}, u"\"测"_s}, {5});
+        row("four characters after a line break", {{}, {}, {}, u"内径正常"_s}, {2});
+        row("not across a control character", {{}, {}, {}, u"胆总管不"_s}, {});
+        row("after a control character", {{}, {}, {}, u"不宽"_s}, {2});
         row("hours, minutes and seconds", {{}, {}, {}, u"9时30分15秒"_s}, {5});
         row("midnight has no hour", {{}, {}, {}, u"16日0时"_s}, {});
         row("no minutes when they are 0", {{}, {}, {}, u"8时0分"_s}, {});
@@ -259,7 +262,7 @@ private slots:
         QVERIFY(SampleRecords::write(sample, 300, 7));
         QVERIFY(m_engine.Open(sample, RecordSchema::DatabaseAlias));
         QRandomGenerator random(20240601);
-        const QString alphabet = u"甲乙丙男女aAbBＡａ1２ 伟\"月"_s;
+        const QString alphabet = u"甲乙丙男女aAbBＡａ1２ 伟\"月\x01\r\n"_s;
         auto text = [&](int maxLength) {
             QString t;
             for (int i = random.bounded(maxLength + 1); i > 0; --i)
