@@ -166,11 +166,19 @@ std::vector<int> search(RecordEngine &engine, const SearchCriteria &criteria)
         break;
     }
     std::vector<int> numbers;
-    if (terms.isEmpty() || !engine.SearchRecords(terms, &numbers))
+    bool exact = false;
+    if (terms.isEmpty() || !engine.SearchRecords(terms, &numbers, &exact))
         return plainSearch(engine, criteria);
-    for (int &number : numbers)
-        --number;
-    return numbers;
+    std::vector<int> found;
+    found.reserve(numbers.size());
+    for (int number : numbers) {
+        // Terms longer than the index's runs: the record holds all their runs,
+        // the rule decides.
+        if (!exact && !(engine.GoTo(number) && matchesCurrent(engine, criteria)))
+            continue;
+        found.push_back(number - 1);
+    }
+    return found;
 }
 
 QString NodePath(const RecordTreeIndex &tree, int index)

@@ -23,8 +23,7 @@ struct SearchCriteria {
 
 // Finding records by patient name, referring doctor, examining doctor and a
 // free keyword. The rule is a test of each record in table order; search()
-// gives the same answer from the database's search index, which holds every
-// record's searched texts, and tests only what the index cannot decide.
+// gives the same answer from the database's search index (SearchIndex).
 namespace RecordSearch {
 
 // Removes the ASCII space and the ideographic space U+3000 wherever they stand.

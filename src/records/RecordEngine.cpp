@@ -234,19 +234,15 @@ void RecordEngine::InterruptSearchIndexBuild()
         f->interrupt();
 }
 
-bool RecordEngine::SearchRecords(const QList<SearchIndex::Term> &terms, std::vector<int> *numbers)
+bool RecordEngine::SearchRecords(const QList<SearchIndex::Term> &terms, std::vector<int> *numbers, bool *exact)
 {
     RecordFile *f = current();
     if (!f || !f->hasSearchIndex())
         return fail(u"no search index"_s);
-    bool exact = false;
-    const QString match = SearchIndex::matchExpression(terms, &exact);
+    const QString match = SearchIndex::matchExpression(terms, exact);
     if (match.isEmpty())
         return fail(u"the search index cannot hold these terms"_s);
-    // Terms longer than the index's runs: the rows found hold all their runs,
-    // and their texts decide.
-    const auto decide = [&terms](QStringView text) { return SearchIndex::holds(text, terms); };
-    return f->searchRows(match, numbers, exact ? std::function<bool(QStringView)>() : decide) || fail(f->lastError());
+    return f->searchRows(match, numbers) || fail(f->lastError());
 }
 
 QVariant RecordEngine::ReadAt(int number, int fieldNumber)

@@ -84,8 +84,10 @@ public:
     void InterruptSearchIndexBuild();
     // Record numbers (ascending) of the records whose searched fields hold
     // every term. False when the index cannot answer (no index, a term it
-    // cannot hold, a failed read): the caller tests record by record.
-    bool SearchRecords(const QList<SearchIndex::Term> &terms, std::vector<int> *numbers);
+    // cannot hold, a failed read): the caller tests record by record. *exact
+    // false when the records found must still be tested against terms longer
+    // than the index's runs (they hold all the runs).
+    bool SearchRecords(const QList<SearchIndex::Term> &terms, std::vector<int> *numbers, bool *exact);
     // A field (1-based number) of record `number`, leaving the current record
     // as it is; an invalid value when it cannot be read.
     QVariant ReadAt(int number, int fieldNumber);

@@ -217,12 +217,11 @@ void RecordFile::interrupt()
     sqlite3_interrupt(m_db);
 }
 
-bool RecordFile::searchRows(const QString &match, std::vector<int> *numbers,
-                            const std::function<bool(QStringView)> &keep)
+bool RecordFile::searchRows(const QString &match, std::vector<int> *numbers)
 {
     if (!m_searchIndex)
         return fail(u"the database has no search index"_s);
-    SqlStatement s(m_db, keep ? SearchIndex::queryWithTextSql() : SearchIndex::querySql());
+    SqlStatement s(m_db, SearchIndex::querySql());
     if (!s.isValid())
         return fail(SqlStatement::errorOf(m_db));
     s.bindText(1, match);
@@ -230,8 +229,6 @@ bool RecordFile::searchRows(const QString &match, std::vector<int> *numbers,
     int rc;
     // Row ids are usually the record numbers themselves: check before searching.
     while ((rc = s.step()) == SQLITE_ROW) {
-        if (keep && !keep(s.columnText(1)))
-            continue;
         const qint64 rid = s.columnInt(0);
         const int guess = int(rid);
         const int number = rid >= 1 && rid <= recordCount() && m_rowids[size_t(guess - 1)] == rid ? guess : numberOf(rid);

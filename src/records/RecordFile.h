@@ -93,10 +93,8 @@ public:
     bool hasSearchIndex() const { return m_searchIndex; }
     bool buildSearchIndex();
     void interrupt();
-    // Record numbers (ascending) of the rows matching an index MATCH
-    // expression and, when given, whose indexed text `keep` accepts.
-    bool searchRows(const QString &match, std::vector<int> *numbers,
-                    const std::function<bool(QStringView)> &keep = {});
+    // Record numbers (ascending) of the rows matching an index MATCH expression.
+    bool searchRows(const QString &match, std::vector<int> *numbers);
     // A field of another record, leaving the current position where it is.
     [[nodiscard]] std::optional<QVariant> readAt(int number, int field);
 

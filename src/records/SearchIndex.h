@@ -45,12 +45,7 @@ QByteArray rebuildSql();
 // *exact is false when a term is longer than three characters: the rows
 // found hold all its runs and must still be tested.
 QString matchExpression(const QList<Term> &terms, bool *exact);
-// Selects the row ids matching ?1, in ascending order; with their indexed
-// text, for the terms the MATCH alone does not decide.
+// Selects the row ids matching ?1, in ascending order.
 QByteArray querySql();
-QByteArray queryWithTextSql();
-// Whether a record's indexed text holds every term, as the search rule
-// tests the fields it was made from.
-bool holds(QStringView indexedText, const QList<Term> &terms);
 
 } // namespace SearchIndex
