@@ -8,6 +8,7 @@
 #include "RecordSchema.h"
 #include "RecordTreeIndex.h"
 #include "SampleRecords.h"
+#include "SearchIndex.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -79,7 +80,10 @@ void rawExec(const QString &path, const char *sql)
 {
     sqlite3 *db = nullptr;
     sqlite3_open(QFile::encodeName(path).constData(), &db);
-    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    // The search index's triggers run in the same statements and need its tokenizer.
+    SearchIndex::registerTokenizer(db);
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        out << "floor statement failed: " << sqlite3_errmsg(db) << Qt::endl;
     sqlite3_close(db);
 }
 

@@ -9,7 +9,6 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
-#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -119,11 +118,16 @@ void recordTree(QWidget *w)
     tree->setIconSize(QSize(30, 30));
 }
 
+// A list in report view: one row per item, column headers, no tree lines.
 void resultList(QWidget *w)
 {
-    auto *list = static_cast<QTreeWidget *>(w);
+    auto *list = static_cast<QTreeView *>(w);
     list->setRootIsDecorated(false);
-    list->setHeaderHidden(true);
+    list->setItemsExpandable(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
 void defaultFontSize(QWidget *w)

@@ -22,6 +22,7 @@
 #include "ReportPainter.h"
 #include "RecordTreeModel.h"
 #include "RecordsPage.h"
+#include "SearchController.h"
 #include "SettingsPage.h"
 #include "StartupSettings.h"
 #include "StatisticsController.h"
@@ -122,6 +123,7 @@ void MainWindow::createPages()
     new StatisticsController(context, m_records, this);
     m_export = new ExportController(context, this);
     new DeletionLogController(context, this);
+    m_search = new SearchController(context, m_records, this);
     m_settingsPage = new SettingsPage(
         context, [form = m_form](int points) { return form->chooseInputFontSize(points); }, this);
     m_databases = new DatabaseChooser(context, m_records->tree(), m_pageLock, this);

@@ -28,6 +28,7 @@ class OrganPanel;
 class PageLock;
 class PrintController;
 class RecordsPage;
+class SearchController;
 class RecordTreeModel;
 class SettingsPage;
 class TabControl;
@@ -107,6 +108,7 @@ private:
     OrganPanel *m_organPanel = nullptr;
     RecordsPage *m_records = nullptr;
     ExportController *m_export = nullptr;
+    SearchController *m_search = nullptr;
     SettingsPage *m_settingsPage = nullptr;
     DatabaseChooser *m_databases = nullptr;
     LoginController *m_login = nullptr;

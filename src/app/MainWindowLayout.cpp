@@ -20,7 +20,6 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QTreeView>
-#include <QTreeWidget>
 
 #include <utility>
 
@@ -163,7 +162,7 @@ QObject *create(QWidget *parent, const ControlRow &row)
     case ControlKind::Tree:
         return place<QTreeView>(parent, row);
     case ControlKind::TreeList:
-        return place<QTreeWidget>(parent, row);
+        return place<QTreeView>(parent, row);
     case ControlKind::Browser:
         return place<ResourceBrowser>(parent, row);
     case ControlKind::Component: {

@@ -109,6 +109,22 @@ bool RecordDatabaseSession::isReadOnly() const
     return m_engine.IsReadOnly(RecordSchema::DatabaseAlias);
 }
 
+bool RecordDatabaseSession::needsSearchIndex()
+{
+    return m_engine.SetCurrent(RecordSchema::DatabaseAlias) && !m_engine.HasSearchIndex() && !isReadOnly() &&
+           SearchIndex::covers(m_engine.Fields());
+}
+
+bool RecordDatabaseSession::buildSearchIndex()
+{
+    return m_engine.SetCurrent(RecordSchema::DatabaseAlias) && m_engine.BuildSearchIndex();
+}
+
+void RecordDatabaseSession::interruptSearchIndex()
+{
+    m_engine.InterruptSearchIndexBuild();
+}
+
 RecordTreeIndex RecordDatabaseSession::buildTree()
 {
     if (m_openedTree) {

@@ -256,6 +256,50 @@ QVariant RecordEngine::Read(int fieldNumber)
     return *std::move(value);
 }
 
+bool RecordEngine::HasSearchIndex() const
+{
+    RecordFile *f = current();
+    return f && f->hasSearchIndex();
+}
+
+bool RecordEngine::BuildSearchIndex()
+{
+    RecordFile *f = current();
+    return (f && f->buildSearchIndex()) || fail(f ? f->lastError() : u"no current database"_s);
+}
+
+void RecordEngine::InterruptSearchIndexBuild()
+{
+    if (RecordFile *f = current())
+        f->interrupt();
+}
+
+bool RecordEngine::SearchRecords(const QList<SearchIndex::Term> &terms, std::vector<int> *numbers, bool *exact)
+{
+    RecordFile *f = current();
+    if (!f || !f->hasSearchIndex())
+        return fail(u"no search index"_s);
+    const QString match = SearchIndex::matchExpression(terms, exact);
+    if (match.isEmpty())
+        return fail(u"the search index cannot hold these terms"_s);
+    return f->searchRows(match, numbers) || fail(f->lastError());
+}
+
+QVariant RecordEngine::ReadAt(int number, int fieldNumber)
+{
+    RecordFile *f = current();
+    if (!f || fieldNumber < 1 || fieldNumber > f->fields().size()) {
+        fail(u"no such field number"_s);
+        return {};
+    }
+    std::optional<QVariant> value = f->readAt(number, fieldNumber - 1);
+    if (!value) {
+        fail(f->lastError());
+        return {};
+    }
+    return *std::move(value);
+}
+
 bool RecordEngine::CurrentRecordUnreadable() const
 {
     return current() && current()->currentUnreadable();

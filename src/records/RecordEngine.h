@@ -4,6 +4,7 @@
 #include "DeletionLog.h"
 #include "FieldDef.h"
 #include "FieldShift.h"
+#include "SearchIndex.h"
 
 #include <QString>
 #include <QVariant>
@@ -111,6 +112,22 @@ public:
     // SQLite's online backup; null when it is not open. Records are read and
     // written only through the calls above.
     sqlite3 *Connection(const QString &aliasOrPath) const;
+    // The search index of the current database (see SearchIndex). A file
+    // written before the index existed has none until BuildSearchIndex, which
+    // makes it in one transaction; InterruptSearchIndexBuild, callable from
+    // another thread, stops that build and leaves the file as it was.
+    bool HasSearchIndex() const;
+    bool BuildSearchIndex();
+    void InterruptSearchIndexBuild();
+    // Record numbers (ascending) of the records whose searched fields hold
+    // every term. False when the index cannot answer (no index, a term it
+    // cannot hold, a failed read): the caller tests record by record. *exact
+    // false when the records found must still be tested against terms longer
+    // than the index's runs (they hold all the runs).
+    bool SearchRecords(const QList<SearchIndex::Term> &terms, std::vector<int> *numbers, bool *exact);
+    // A field (1-based number) of record `number`, leaving the current record
+    // as it is; an invalid value when it cannot be read.
+    QVariant ReadAt(int number, int fieldNumber);
 
     FieldList Fields() const;
     QString CurrentPath() const;

@@ -4,6 +4,7 @@
 #include "FieldCodec.h"
 #include "RecordEngine.h"
 #include "RecordStorage.h"
+#include "SearchIndex.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -62,6 +63,7 @@ RecordFile::~RecordFile()
     m_largeDeletes.clear();
     m_append = {};
     m_insertBlank = {};
+    m_schemaVersionQuery = {};
     if (m_db)
         sqlite3_close(m_db);
 }
@@ -133,6 +135,9 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error)
         return cleanUp(m_error);
     if (!exec("PRAGMA trusted_schema=OFF") || !exec("PRAGMA synchronous=FULL") || !exec("PRAGMA cache_size=-8192"))
         return cleanUp(m_error);
+    // The search index's triggers and queries need it.
+    if (!SearchIndex::registerTokenizer(m_db))
+        return cleanUp(u"the search index cannot be used"_s);
 
     auto pragmaInt = [this](const char *sql) -> qint64 {
         SqlStatement s(m_db, sql);
@@ -160,10 +165,19 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error)
     };
     if (!intact("fields") || !loadFields())
         return cleanUp(u"not a record database"_s);
-    if (!RecordStorage::isOurSchema(schema, m_fields))
+    // With the search index, or as written before it existed (built then by buildSearchIndex).
+    m_searchIndex = !SearchIndex::schemaFor(m_fields).isEmpty() && RecordStorage::isOurSchema(schema, m_fields, true);
+    if (!m_searchIndex && !RecordStorage::isOurSchema(schema, m_fields, false))
         return cleanUp(u"the database holds tables or definitions that are not ours"_s);
+    // The index's triggers write a virtual table, which SQLite allows only to
+    // a trusted schema; this one has just been checked to be ours alone, and
+    // any later change to it stops every write (canChange).
+    if (m_searchIndex && !exec("PRAGMA trusted_schema=ON"))
+        return cleanUp(m_error);
     prepareStatements();
     if (!m_cursor.isValid() || !m_insertBlank.isValid())
+        return cleanUp(u"not a record database"_s);
+    if (!readSchemaVersion(&m_schemaVersion))
         return cleanUp(u"not a record database"_s);
     m_removeLockOnFailure = m_lock.isHeld() && !lockExisted;
     m_fileSize = info.size();
@@ -247,6 +261,86 @@ bool RecordFile::scanRecords(const QList<int> &fields, const std::function<void(
     if (m_pos > recordCount() + 1 || m_pos < 1)
         m_pos = 1;
     return true;
+}
+
+bool RecordFile::readSchemaVersion(qint64 *version)
+{
+    if (!m_schemaVersionQuery.isValid())
+        m_schemaVersionQuery = SqlStatement(m_db, "PRAGMA schema_version", true);
+    const bool ok = m_schemaVersionQuery.step() == SQLITE_ROW;
+    if (ok)
+        *version = m_schemaVersionQuery.columnInt(0);
+    m_schemaVersionQuery.reset();
+    return ok || fail(SqlStatement::errorOf(m_db));
+}
+
+bool RecordFile::buildSearchIndex()
+{
+    if (m_searchIndex)
+        return true;
+    if (!SearchIndex::covers(m_fields))
+        return fail(u"the field list has no search index"_s);
+    if (m_readOnly)
+        return fail(u"the database file is read-only"_s);
+    if (inTransaction())
+        return fail(u"a transaction is open"_s);
+    invalidateCursor();
+    // One transaction: a failure or a crash leaves the file as it was, without an index.
+    if (!exec("BEGIN IMMEDIATE"))
+        return false;
+    const bool ok = exec(SearchIndex::createSql(m_fields)) && exec(SearchIndex::rebuildSql()) &&
+                    exec("PRAGMA trusted_schema=ON") && exec("COMMIT");
+    if (!ok) {
+        const QString error = m_error;
+        if (inTransaction())
+            exec("ROLLBACK");
+        exec("PRAGMA trusted_schema=OFF");
+        m_error = error;
+        return false;
+    }
+    m_searchIndex = true;
+    return readSchemaVersion(&m_schemaVersion);
+}
+
+void RecordFile::interrupt()
+{
+    sqlite3_interrupt(m_db);
+}
+
+bool RecordFile::searchRows(const QString &match, std::vector<int> *numbers)
+{
+    if (!m_searchIndex)
+        return fail(u"the database has no search index"_s);
+    SqlStatement s(m_db, SearchIndex::querySql());
+    if (!s.isValid())
+        return fail(SqlStatement::errorOf(m_db));
+    s.bindText(1, match);
+    std::vector<int> found;
+    int rc;
+    // Row ids are usually the record numbers themselves: check before searching.
+    while ((rc = s.step()) == SQLITE_ROW) {
+        const qint64 rid = s.columnInt(0);
+        const int guess = int(rid);
+        const int number = rid >= 1 && rid <= recordCount() && m_rowids[size_t(guess - 1)] == rid ? guess : numberOf(rid);
+        if (number > 0)
+            found.push_back(number);
+    }
+    if (rc != SQLITE_DONE)
+        return fail(SqlStatement::errorOf(m_db));
+    *numbers = std::move(found);
+    return true;
+}
+
+std::optional<QVariant> RecordFile::readAt(int number, int field)
+{
+    const int saved = m_pos;
+    if (!goTo(number)) {
+        fail(u"no such record"_s);
+        return std::nullopt;
+    }
+    std::optional<QVariant> value = read(field);
+    m_pos = saved;
+    return value;
 }
 
 bool RecordFile::loadFields()
@@ -384,11 +478,11 @@ bool RecordFile::currentUnreadable() const
 
 bool RecordFile::execOneRow(SqlStatement &statement)
 {
-    // The total counts what triggers did too.
-    const sqlite3_int64 before = sqlite3_total_changes64(m_db);
+    // Rows the statement itself changed: the search index's triggers add
+    // theirs, and foreign triggers are kept out by canChange.
     if (!statement.exec())
         return fail(SqlStatement::errorOf(m_db));
-    return sqlite3_total_changes64(m_db) - before == 1 || fail(u"the write did not change exactly one row"_s);
+    return sqlite3_changes64(m_db) == 1 || fail(u"the write did not change exactly one row"_s);
 }
 
 std::optional<QVariant> RecordFile::read(int field)
@@ -765,13 +859,23 @@ bool RecordFile::purgeDeleted()
         return true;
     m_rowsAtBegin = -1;
     const bool ok = withSavepoint([&] {
+        // The rows first, then their memo and picture values: the search
+        // index takes each record out once, while its values are all there.
+        if (!exec("DELETE FROM records WHERE del <> 0"))
+            return false;
+        if (sqlite3_changes64(m_db) != sqlite3_int64(gone.size()))
+            return fail(u"the purge deleted other rows"_s);
         for (int i = 0; i < m_fields.size(); ++i) {
-            if (m_columnOf[size_t(i)] < 0 &&
-                !exec("DELETE FROM " + largeTableFor(i) + " WHERE rid IN (SELECT rid FROM records WHERE del <> 0)"))
-                return false;
+            if (m_columnOf[size_t(i)] >= 0)
+                continue;
+            SqlStatement drop(m_db, "DELETE FROM " + largeTableFor(i) + " WHERE rid = ?1");
+            for (qint64 rid : gone) {
+                drop.bindInt(1, rid);
+                if (!drop.exec())
+                    return fail(SqlStatement::errorOf(m_db));
+            }
         }
-        return exec("DELETE FROM records WHERE del <> 0") &&
-               (sqlite3_changes64(m_db) == sqlite3_int64(gone.size()) || fail(u"the purge deleted other rows"_s));
+        return true;
     });
     if (!ok)
         return false;
@@ -939,6 +1043,13 @@ bool RecordFile::canChange()
         return fail(u"the database has not been checked yet"_s);
     if (m_readOnly)
         return fail(u"the database file is read-only"_s);
+    // A table, view or trigger added after the checks at open (another
+    // connection of a shared open) could turn a write into anything.
+    qint64 version = 0;
+    if (!readSchemaVersion(&version))
+        return false;
+    if (version != m_schemaVersion)
+        return fail(u"the database definitions changed after it was opened"_s);
     if (!m_transactionOpen || inTransaction())
         return true;
     // SQLite rolls the whole transaction back after some failed writes (disk
@@ -1006,6 +1117,13 @@ void RecordFile::contentReplaced()
 {
     m_unreadable.clear();
     reload();
+    // The copy that replaced the content may carry the search index.
+    QList<RecordStorage::SchemaObject> schema;
+    m_searchIndex = RecordStorage::readSchema(m_db, &schema) && !SearchIndex::schemaFor(m_fields).isEmpty() &&
+                    schema == RecordStorage::schemaFor(m_fields);
+    if (m_searchIndex)
+        exec("PRAGMA trusted_schema=ON");
+    readSchemaVersion(&m_schemaVersion);
 }
 
 bool RecordFile::withSavepoint(const std::function<bool()> &work)

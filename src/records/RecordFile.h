@@ -114,6 +114,18 @@ public:
     // known about the old rows holds any more.
     void contentReplaced();
 
+    // The search index: present in files made since it exists; a file written
+    // before gets it from buildSearchIndex, in one transaction. interrupt()
+    // may be called from another thread to stop a build, which then leaves
+    // the file as it was.
+    bool hasSearchIndex() const { return m_searchIndex; }
+    bool buildSearchIndex();
+    void interrupt();
+    // Record numbers (ascending) of the rows matching an index MATCH expression.
+    bool searchRows(const QString &match, std::vector<int> *numbers);
+    // A field of another record, leaving the current position where it is.
+    [[nodiscard]] std::optional<QVariant> readAt(int number, int field);
+
     QString lastError() const { return m_error; }
 
 private:
@@ -140,6 +152,7 @@ private:
     bool predicateHolds(const Condition &condition, qint64 rowid, RecordEngine &engine);
     int numberOf(qint64 rowid) const;
     bool exec(const QByteArray &sql);
+    bool readSchemaVersion(qint64 *version);
     bool withSavepoint(const std::function<bool()> &work);
     // False (with the error set) while a transaction begun by beginTransaction()
     // has been undone by SQLite after a failed write and not yet ended.
@@ -166,6 +179,9 @@ private:
     QString m_error;
     QHash<qint64, QString> m_unreadable; // row id -> why its read failed
     bool m_readOnly = false;
+    bool m_searchIndex = false;
+    qint64 m_schemaVersion = 0; // as checked at open
+    SqlStatement m_schemaVersionQuery;
     int m_savepointDepth = 0;
     bool m_transactionOpen = false; // begun by beginTransaction(), not yet ended
     bool m_transactionLost = false; // ... and undone by SQLite underneath

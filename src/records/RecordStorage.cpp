@@ -3,6 +3,7 @@
 #include "DeletionLog.h"
 #include "FileLock.h"
 #include "Gbk.h"
+#include "SearchIndex.h"
 #include "SqlStatement.h"
 
 #include <QFile>
@@ -187,17 +188,19 @@ QList<SchemaObject> optionalTables()
     return {sendQueueTable(), deletionLogTable()};
 }
 
-QList<SchemaObject> schemaFor(const FieldList &fields)
+QList<SchemaObject> schemaFor(const FieldList &fields, bool withSearchIndex)
 {
     QList<SchemaObject> objects = schemaInCreationOrder(fields);
+    if (withSearchIndex)
+        objects.append(SearchIndex::schemaFor(fields));
     sortByName(&objects);
     return objects;
 }
 
-bool isOurSchema(const QList<SchemaObject> &found, const FieldList &fields)
+bool isOurSchema(const QList<SchemaObject> &found, const FieldList &fields, bool withSearchIndex)
 {
     QList<SchemaObject> present = found;
-    QList<SchemaObject> expected = schemaFor(fields);
+    QList<SchemaObject> expected = schemaFor(fields, withSearchIndex);
     // Only in exactly our form: a changed definition stays in the list and
     // makes the comparison fail.
     for (const SchemaObject &optional : optionalTables()) {
@@ -234,6 +237,9 @@ bool create(const QString &path, const FieldList &fields, QString *error)
             QByteArray sql = "PRAGMA page_size=4096; BEGIN;";
             for (const SchemaObject &o : schemaInCreationOrder(fields))
                 sql += o.sql + ";";
+            if (SearchIndex::covers(fields) && !SearchIndex::registerTokenizer(db))
+                return u"the search index cannot be made"_s;
+            sql += SearchIndex::createSql(fields);
             sql += "PRAGMA application_id=" + QByteArray::number(ApplicationId) + ";" +
                    "PRAGMA user_version=" + QByteArray::number(FormatVersion) + ";";
             bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;

@@ -53,11 +53,13 @@ QList<SchemaObject> optionalTables();
 // The deletion log's table.
 SchemaObject deletionLogTable();
 // Every table and index create() makes for `fields`, ordered by name; the sql
-// is the text SQLite keeps for it.
-QList<SchemaObject> schemaFor(const FieldList &fields);
-// `found` (ordered by name) is what create() makes for `fields`, with or
-// without each optional table, each in exactly our form.
-bool isOurSchema(const QList<SchemaObject> &found, const FieldList &fields);
+// is the text SQLite keeps for it. Without the search index, the layout of
+// files written before it existed.
+QList<SchemaObject> schemaFor(const FieldList &fields, bool withSearchIndex = true);
+// `found` (ordered by name) is what create() makes for `fields` (with the
+// search index or without it), with or without each optional table, each in
+// exactly our form.
+bool isOurSchema(const QList<SchemaObject> &found, const FieldList &fields, bool withSearchIndex);
 // Everything sqlite_schema lists, ordered by name.
 bool readSchema(sqlite3 *db, QList<SchemaObject> *objects);
 

@@ -21,7 +21,6 @@
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
 #include <QTreeView>
-#include <QTreeWidget>
 
 #include <array>
 
@@ -98,7 +97,7 @@ RecordsPage::RecordsPage(const PageContext &context, QObject *parent)
     auto *tabs = control<TabControl>(u"高级选择夹1"_s);
     connect(tabs, &TabControl::currentChanged, this, [this](int page) {
         if (page == RecordsPageIndex)
-            control<QTreeWidget>(u"搜索结果超级列表框"_s)->setFocus();
+            control<QTreeView>(u"搜索结果超级列表框"_s)->setFocus();
     });
 }
 

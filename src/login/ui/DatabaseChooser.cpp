@@ -11,10 +11,12 @@
 #include "SettingsStore.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
@@ -59,6 +61,7 @@ bool DatabaseChooser::OpenRecordDatabase(const QString &path)
             return true;
     }
 
+    buildSearchIndex();
     m_s.values->LoggedIn = true;
     m_s.database->makeCurrent();
     BuildRecordTree();
@@ -95,6 +98,38 @@ bool DatabaseChooser::upgrade()
         return false;
     }
     return true;
+}
+
+void DatabaseChooser::buildSearchIndex()
+{
+    if (!m_s.database->needsSearchIndex())
+        return;
+    // Once per database written before the index existed: half a minute at a
+    // million examinations. The work runs beside the window, which keeps
+    // painting but takes no input until it is done.
+    auto *label = control<QLabel>(u"升级数据库标签"_s);
+    auto *icon = control<QLabel>(u"升级提醒图片框"_s);
+    const QString caption = label->text();
+    label->setText(u" 正在建立搜索索引，请稍候…"_s);
+    label->show();
+    icon->show();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    RecordDatabaseSession *database = m_s.database;
+    QThread *worker = QThread::create([database] { database->buildSearchIndex(); });
+    QEventLoop wait;
+    connect(worker, &QThread::finished, &wait, &QEventLoop::quit);
+    worker->start();
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    // The loop also ends when the application quits (the window was closed):
+    // stop the build, which leaves the file as it was.
+    if (worker->isRunning())
+        database->interruptSearchIndex();
+    worker->wait();
+    delete worker;
+    QApplication::restoreOverrideCursor();
+    label->hide();
+    icon->hide();
+    label->setText(caption);
 }
 
 void DatabaseChooser::BuildRecordTree()

@@ -38,6 +38,8 @@ private:
     void rememberPath(const QString &path);
     void closeDatabase();
     bool upgrade();
+    // Builds the search index of a database written before it existed.
+    void buildSearchIndex();
     template <typename T> T *control(const QString &name) const;
 
     PageContext m_s;

@@ -1,0 +1,290 @@
+// Record search at scale: searches by name and keyword from the search index,
+// building the index once on a database written before it existed, and what
+// the index adds to filing and to the file, each beside a floor measured in
+// the same run on the same file (an sqlite3 LIKE scan of the same fields, or
+// the sqlite3 command line reading the texts the index is made from).
+//
+//   bench_search [DATABASE]
+//
+// DATABASE is a record database without the search index; without it one of
+// 1,000,000 examinations is made once in $CHENGYING_BENCH_DATA (or the temp
+// folder) and kept. The run works on a copy beside it.
+#include "Filing.h"
+#include "RecordDatabaseSession.h"
+#include "RecordSchema.h"
+#include "RecordSearch.h"
+#include "SampleRecords.h"
+#include "SearchIndex.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTextStream>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QTextStream out(stdout);
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double timeMs(const std::function<void()> &f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+double medianMs(int runs, const std::function<void()> &f)
+{
+    std::vector<double> v;
+    for (int i = 0; i < runs; ++i)
+        v.push_back(timeMs(f));
+    return median(v);
+}
+
+void row(const QString &what, double ours, double floor, const QString &unit = u"ms"_s)
+{
+    out << qSetFieldWidth(46) << Qt::left << what << qSetFieldWidth(0)
+        << QString::asprintf("%10.2f %s", ours, qPrintable(unit))
+        << QString::asprintf("   floor %10.2f %s", floor, qPrintable(unit))
+        << QString::asprintf("   ratio %6.2f", floor > 0 ? ours / floor : 0.0) << Qt::endl;
+}
+
+// The sqlite3 command line running one statement on the file, its output thrown away.
+double cliMs(const QString &path, const QString &sql)
+{
+    return timeMs([&] {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(u"sqlite3"_s, {path, sql});
+        p.waitForFinished(-1);
+    });
+}
+
+double cliMedianMs(int runs, const QString &path, const QString &sql)
+{
+    std::vector<double> v;
+    for (int i = 0; i < runs; ++i)
+        v.push_back(cliMs(path, sql));
+    return median(v);
+}
+
+QString quoted(const QString &text)
+{
+    return u"'"_s + QString(text).replace(u"'"_s, u"''"_s) + u"'"_s;
+}
+
+// The LIKE scan of the fields the keyword is looked for in: the texts, the
+// numbers as text, the stored date and the three memos.
+QString keywordScan(const QString &keyword)
+{
+    const QString like = u" LIKE "_s + quoted(u"%"_s + keyword + u"%"_s);
+    QStringList tests;
+    for (const char *c : {"c11", "c12", "c13", "c14", "c15", "c16", "c17", "c18", "c22", "c23", "c24"})
+        tests << QString::fromLatin1(c) + like;
+    for (const char *t : {"large_19", "large_20", "large_21"})
+        tests << u"EXISTS (SELECT 1 FROM "_s + QString::fromLatin1(t) + u" m WHERE m.rid = r.rid AND m.v"_s + like +
+                     u")"_s;
+    return u"SELECT r.rid FROM records r WHERE "_s + tests.join(u" OR "_s);
+}
+
+bool dropIndex(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
+              SearchIndex::registerTokenizer(db);
+    QList<QByteArray> drops;
+    sqlite3_stmt *s = nullptr;
+    if (ok && sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_schema WHERE type IN ('trigger', 'view')", -1,
+                                 &s, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(s) == SQLITE_ROW)
+            drops.append("DROP " + QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(s, 0))) + " " +
+                         reinterpret_cast<const char *>(sqlite3_column_text(s, 1)));
+    }
+    sqlite3_finalize(s);
+    drops.append("DROP TABLE search_index");
+    drops.append("VACUUM");
+    for (const QByteArray &sql : drops)
+        ok = ok && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+QString ensureSample(const QString &dir, int examinations)
+{
+    const QString path = QDir(dir).filePath(u"search-%1-older.edb"_s.arg(examinations));
+    if (QFileInfo::exists(path))
+        return path;
+    out << "writing " << examinations << " examinations to " << path << " ..." << Qt::endl;
+    QString error;
+    const QString made = path + u".new.edb"_s;
+    if (!SampleRecords::write(made, examinations, 1, &error) || !dropIndex(made) || !QFile::rename(made, path)) {
+        out << "cannot write the sample: " << error << Qt::endl;
+        return {};
+    }
+    QFile::remove(made + u".lock"_s);
+    return path;
+}
+
+ExaminationEntry entry(int i)
+{
+    ExaminationEntry e;
+    e.name = u"测试病人"_s + QString::number(i);
+    e.sexText = u"女"_s;
+    e.age = u"35"_s;
+    e.ageUnitCaption = u"岁"_s;
+    e.addressCaption = u"住院号"_s;
+    e.address = u"A"_s + QString::number(100000 + i);
+    e.findings = u"肝脏大小形态正常，包膜光整，实质回声均匀，肝内管道结构清晰。\r\n胆囊大小正常，壁光滑，腔内未见异常回声。"_s;
+    e.impression = u"1、肝胆未见明显异常"_s;
+    e.time = QDateTime(QDate(2024, 12, 31), QTime(16, 30));
+    e.referringDoctor = u"刘医生"_s;
+    e.examiningDoctor = u"周明"_s;
+    e.department = u"内科"_s;
+    return e;
+}
+
+// One filing at a time, as the doctor files them; the median of `count`.
+double filingMs(RecordDatabaseSession &session, int count, int first)
+{
+    std::vector<double> v;
+    for (int i = 0; i < count; ++i) {
+        session.makeCurrent();
+        v.push_back(timeMs([&] {
+            if (!Filing::FileExamination(session.engine(), entry(first + i)).ok)
+                out << "filing failed: " << session.engine().lastError() << Qt::endl;
+        }));
+    }
+    return median(v);
+}
+
+struct Probe {
+    QString what;
+    SearchCriteria criteria;
+    QString floorSql;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString dir = qEnvironmentVariable("CHENGYING_BENCH_DATA", QDir::temp().filePath(u"chengying-bench"_s));
+    QDir().mkpath(dir);
+    const QString older = argc > 1 ? QString::fromLocal8Bit(argv[1]) : ensureSample(dir, 1000000);
+    if (older.isEmpty())
+        return 1;
+    const QString work = QFileInfo(older).absolutePath() + u"/search-bench-work.edb"_s;
+    QFile::remove(work);
+    QFile::remove(work + u".lock"_s);
+    if (!QFile::copy(older, work)) {
+        out << "cannot copy " << older << Qt::endl;
+        return 1;
+    }
+    const qint64 sizeBefore = QFileInfo(work).size();
+
+    // Warm the file cache for both sides.
+    cliMs(work, u"SELECT count(*), sum(length(c12)) FROM records"_s);
+    cliMs(work, u"SELECT sum(length(v)) FROM large_19"_s);
+    cliMs(work, u"SELECT sum(length(v)) FROM large_20"_s);
+
+    RecordDatabaseSession session;
+    int examinations = 0;
+    double openMs = timeMs([&] { session.open(work); });
+    session.makeCurrent();
+    examinations = session.engine().RecordCount();
+    out << "record search benchmark on " << older << Qt::endl
+        << "== " << examinations << " records, " << sizeBefore / (1024 * 1024) << " MB, written without the index"
+        << Qt::endl;
+    if (session.engine().HasSearchIndex()) {
+        out << "the database already has the search index; give one written without it" << Qt::endl;
+        return 1;
+    }
+    const double fileWithout = filingMs(session, 15, 0);
+    session.close();
+
+    // The index is made from the searched texts: reading them all is its floor.
+    const double readTextsRaw =
+        cliMs(work, u"SELECT sum(length(r.c11 || r.c12 || r.c17 || r.c18 || r.c22 || r.c23 || r.c24)),"
+                    " sum((SELECT length(v) FROM large_19 WHERE rid = r.rid)),"
+                    " sum((SELECT length(v) FROM large_20 WHERE rid = r.rid)),"
+                    " sum((SELECT length(v) FROM large_21 WHERE rid = r.rid)) FROM records r"_s);
+    double buildMs = 0;
+    openMs = timeMs([&] { session.open(work); });
+    buildMs = timeMs([&] {
+        if (!session.buildSearchIndex())
+            out << "build failed: " << session.engine().lastError() << Qt::endl;
+    });
+    const qint64 sizeAfter = QFileInfo(work).size();
+    out << qSetFieldWidth(46) << Qt::left << u"open (older file, before the index)"_s << qSetFieldWidth(0)
+        << QString::asprintf("%10.2f ms", openMs) << Qt::endl;
+    row(u"build the search index once, at login"_s, buildMs, readTextsRaw);
+    out << "   (floor: sqlite3 reading every text the index is made from)" << Qt::endl;
+    out << qSetFieldWidth(46) << Qt::left << u"file size"_s << qSetFieldWidth(0) << sizeBefore / (1024 * 1024)
+        << " MB -> " << sizeAfter / (1024 * 1024) << " MB (+"
+        << QString::asprintf("%.1f", 100.0 * double(sizeAfter - sizeBefore) / double(sizeBefore)) << " %)"
+        << Qt::endl;
+    const double fileWith = filingMs(session, 15, 100);
+    row(u"file one examination, with the index"_s, fileWith, fileWithout);
+    out << "   (floor: the same filing into the same file before the index existed)" << Qt::endl;
+    session.close();
+    openMs = timeMs([&] { session.open(work); });
+    out << qSetFieldWidth(46) << Qt::left << u"open (with the index)"_s << qSetFieldWidth(0)
+        << QString::asprintf("%10.2f ms", openMs) << Qt::endl;
+    session.close();
+
+    const QList<Probe> probes = {
+        {u"name, two characters 王伟"_s, SearchCriteria::fromTexts(u"王伟"_s, {}, {}, {}),
+         u"SELECT rid FROM records WHERE c12 LIKE '%王伟%'"_s},
+        {u"name, three characters 欧阳娜"_s, SearchCriteria::fromTexts(u"欧阳娜"_s, {}, {}, {}),
+         u"SELECT rid FROM records WHERE c12 LIKE '%欧阳娜%'"_s},
+        {u"name, one character 霞"_s, SearchCriteria::fromTexts(u"霞"_s, {}, {}, {}),
+         u"SELECT rid FROM records WHERE c12 LIKE '%霞%'"_s},
+        {u"keyword, three characters 欧阳秀"_s, SearchCriteria::fromTexts({}, {}, {}, u"欧阳秀"_s),
+         keywordScan(u"欧阳秀"_s)},
+        {u"keyword, three characters 急诊科"_s, SearchCriteria::fromTexts({}, {}, {}, u"急诊科"_s),
+         keywordScan(u"急诊科"_s)},
+        {u"keyword, five characters 子宫前位，"_s, SearchCriteria::fromTexts({}, {}, {}, u"子宫前位，"_s),
+         keywordScan(u"子宫前位，"_s)},
+        {u"keyword, one character 肝"_s, SearchCriteria::fromTexts({}, {}, {}, u"肝"_s), keywordScan(u"肝"_s)},
+        {u"keyword, one character 霞"_s, SearchCriteria::fromTexts({}, {}, {}, u"霞"_s), keywordScan(u"霞"_s)},
+        {u"keyword 男 (the sex)"_s, SearchCriteria::fromTexts({}, {}, {}, u"男"_s),
+         u"SELECT rid FROM records WHERE c13 = 1"_s},
+        {u"keyword, one character 0 (every record)"_s, SearchCriteria::fromTexts({}, {}, {}, u"0"_s),
+         keywordScan(u"0"_s)},
+    };
+    std::vector<double> floors;
+    for (const Probe &p : probes)
+        floors.push_back(cliMedianMs(3, work, p.floorSql));
+    session.open(work);
+    session.makeCurrent();
+    out << Qt::endl << "searches (median of 5; floor: sqlite3 LIKE scan of the same fields, median of 3)" << Qt::endl;
+    for (int i = 0; i < probes.size(); ++i) {
+        size_t hits = 0;
+        const double ms = medianMs(5, [&] {
+            session.makeCurrent();
+            hits = RecordSearch::search(session.engine(), probes.at(i).criteria).size();
+        });
+        row(probes.at(i).what + u" ("_s + QString::number(hits) + u" hits)"_s, ms, floors[size_t(i)]);
+    }
+    session.close();
+    QFile::remove(work);
+    QFile::remove(work + u".lock"_s);
+    return 0;
+}

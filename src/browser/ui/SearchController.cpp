@@ -1,0 +1,84 @@
+#include "SearchController.h"
+
+#include "FindControl.h"
+#include "MessageBoxes.h"
+#include "RecordDatabaseSession.h"
+#include "RecordSearch.h"
+#include "RecordTreeModel.h"
+#include "RecordsPage.h"
+#include "SearchResultModel.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Header widths of the result list: name, sex, path, count.
+constexpr int ColumnWidths[] = {85, 36, 150, 40};
+constexpr int IconSize = 30;
+} // namespace
+
+template <typename T> T *SearchController::control(const QString &name) const
+{
+    return findControl<T>(m_s.window, name);
+}
+
+SearchController::SearchController(const PageContext &context, RecordsPage *records, QObject *parent)
+    : QObject(parent), m_s(context), m_records(records), m_name(control<QLineEdit>(u"搜姓名编辑框"_s)),
+      m_referrer(control<QLineEdit>(u"开单人编辑框"_s)), m_examiner(control<QLineEdit>(u"报告人编辑框"_s)),
+      m_keyword(control<QLineEdit>(u"关键字编辑框"_s)), m_searchButton(control<QPushButton>(u"搜索按钮"_s)),
+      m_list(control<QTreeView>(u"搜索结果超级列表框"_s)),
+      m_results(new SearchResultModel(context.database, records->tree(), this))
+{
+    m_list->setModel(m_results);
+    m_list->setIconSize(QSize(IconSize, IconSize));
+    for (int column = 0; column < int(std::size(ColumnWidths)); ++column)
+        m_list->header()->resizeSection(column, ColumnWidths[column]);
+    connect(m_searchButton, &QPushButton::clicked, this, &SearchController::RunSearch);
+    connect(control<QPushButton>(u"清空按钮"_s), &QPushButton::clicked, this, &SearchController::clear);
+    connect(m_list, &QTreeView::clicked, this, &SearchController::onResultClicked);
+}
+
+void SearchController::RunSearch()
+{
+    m_searchButton->setText(u"正搜索中…"_s);
+    m_searchButton->repaint();
+    const SearchCriteria criteria =
+        SearchCriteria::fromTexts(m_name->text(), m_referrer->text(), m_examiner->text(), m_keyword->text());
+    m_results->clear();
+    m_s.database->makeCurrent();
+    if (criteria.isEmpty()) {
+        m_searchButton->setText(u"搜索"_s);
+        m_s.messages->notify(m_s.window, u"提示"_s, u"您还没有输入要搜索的内容呢~"_s,
+                             MessageBoxes::Icon::Information);
+        return;
+    }
+    m_results->setNodes(RecordSearch::search(m_s.database->engine(), criteria));
+    m_searchButton->setText(u"搜索"_s);
+}
+
+void SearchController::clear()
+{
+    m_keyword->clear();
+    m_referrer->clear();
+    m_examiner->clear();
+    m_results->clear();
+}
+
+void SearchController::onResultClicked(const QModelIndex &index)
+{
+    const int node = m_results->nodeAt(index.row());
+    if (node < 0 || !m_list->selectionModel()->isRowSelected(index.row(), {}))
+        return;
+    // Selecting opens the folders above the node; the program's selection
+    // shows nothing, so the node is shown here.
+    m_records->selectNode(node);
+    auto *tree = control<QTreeView>(u"树型框1"_s);
+    const QModelIndex at = m_records->tree()->indexOfNode(node);
+    if (at.isValid())
+        tree->expand(at);
+    m_records->ShowRecordNode(node);
+}

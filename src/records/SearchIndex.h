@@ -1,0 +1,51 @@
+#pragma once
+
+#include "FieldDef.h"
+#include "RecordStorage.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+struct sqlite3;
+
+// The search index of the record table: an FTS5 table over a view of the
+// searched fields, tokenized into every run of one, two and three characters
+// inside each field, so that a criterion of up to three characters is one
+// exact token lookup and a longer one narrows to the records holding all its
+// three-character runs. Triggers on the records table and the memo tables keep
+// it in step inside whatever transaction changes them; it is keyed by row id,
+// so renumbering 项目索引 and 父项索引 never touches it.
+namespace SearchIndex {
+
+// The columns a criterion is looked up in.
+enum class Column { Name, Referrer, Examiner, Sex, Keyword };
+
+struct Term {
+    Column column;
+    QString text;
+};
+
+// Registers the tokenizer on a connection; every connection that writes a
+// file holding the index needs it.
+bool registerTokenizer(sqlite3 *db);
+
+// True when the field list is the record layout the index covers.
+bool covers(const FieldList &fields);
+// The index's tables, view and triggers as sqlite_schema lists them; empty
+// when the field list is not covered.
+QList<RecordStorage::SchemaObject> schemaFor(const FieldList &fields);
+// Statements that create the index (empty, not filled) for the field list.
+QByteArray createSql(const FieldList &fields);
+// Fills a newly created index from the records; run inside the creating transaction.
+QByteArray rebuildSql();
+
+// The MATCH expression for the terms (ANDed), or an empty text when the index
+// cannot answer them (a control character the index splits fields with).
+// *exact is false when a term is longer than three characters: the rows
+// found hold all its runs and must still be tested.
+QString matchExpression(const QList<Term> &terms, bool *exact);
+// Selects the row ids matching ?1, in ascending order.
+QByteArray querySql();
+
+} // namespace SearchIndex
