@@ -187,7 +187,7 @@ QString NodePath(const RecordTreeIndex &tree, int index)
         return {};
     QStringList texts;
     for (int v = index; v != -1; v = tree.node(v).parent)
-        texts.prepend(tree.node(v).text);
+        texts.prepend(tree.text(v));
     return texts.join(u'\\');
 }
 
