@@ -1044,12 +1044,19 @@ bool RecordFile::canChange()
     if (m_readOnly)
         return fail(u"the database file is read-only"_s);
     // A table, view or trigger added after the checks at open (another
-    // connection of a shared open) could turn a write into anything.
+    // connection of a shared open) could turn a write into anything. Our own
+    // tables made when first needed (the deletion log of an older file, the
+    // send queue) change the definitions too: what is still exactly ours is
+    // taken as the new state.
     qint64 version = 0;
     if (!readSchemaVersion(&version))
         return false;
-    if (version != m_schemaVersion)
-        return fail(u"the database definitions changed after it was opened"_s);
+    if (version != m_schemaVersion) {
+        QList<RecordStorage::SchemaObject> schema;
+        if (!RecordStorage::readSchema(m_db, &schema) || !RecordStorage::isOurSchema(schema, m_fields, m_searchIndex))
+            return fail(u"the database definitions changed after it was opened"_s);
+        m_schemaVersion = version;
+    }
     if (!m_transactionOpen || inTransaction())
         return true;
     // SQLite rolls the whole transaction back after some failed writes (disk

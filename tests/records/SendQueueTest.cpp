@@ -116,6 +116,26 @@ private slots:
         QVERIFY(!engine.Open(path, Alias));
     }
 
+    // The queue table is made at the first queued send, after the checks at
+    // open: the records still take writes. A trigger made after the open
+    // through the same connection stops them.
+    void tablesMadeAfterOpenKeepWritesGoingOnlyWhenOurs()
+    {
+        const QString path = created(u"later"_s);
+        RecordEngine engine;
+        QVERIFY(engine.Open(path, Alias));
+        QString error;
+        QVERIFY(SendQueue::add(engine, Alias, {"waiting"}, &error) > 0);
+        QVERIFY2(engine.AddBlankRecord(), qPrintable(engine.lastError()));
+        QVERIFY(engine.Write(RecordField::姓名, u"王小明"_s));
+
+        QCOMPARE(sqlite3_exec(engine.Connection(Alias), "CREATE TRIGGER t AFTER UPDATE ON send_queue BEGIN SELECT 1; END",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        QVERIFY(!engine.AddBlankRecord());
+        QVERIFY(!engine.Write(RecordField::姓名, u"李四"_s));
+    }
+
     void upgradeKeepsWhatWaits()
     {
         const QString path = m_dir.filePath(u"old.edb"_s);
