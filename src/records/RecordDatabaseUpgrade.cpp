@@ -102,7 +102,8 @@ RecordDatabaseUpgrade::Result RecordDatabaseUpgrade::run(RecordEngine &engine, c
     // layout by name; then they are undone and the copy replaces the whole
     // file in one transaction.
     QFile::remove(sortFile.absoluteFilePath());
-    if (!CreateRecordDatabase(engine, sortPath))
+    // Every record is appended: the search index is built after, in one pass.
+    if (!engine.Create(sortPath, RecordSchema::fields(), false))
         return failed(engine.lastError());
     auto dropSort = [&] {
         engine.Close(sortPath);

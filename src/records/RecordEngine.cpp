@@ -79,13 +79,13 @@ bool RecordEngine::fail(const QString &message) const
     return false;
 }
 
-bool RecordEngine::Create(const QString &path, const FieldList &fields)
+bool RecordEngine::Create(const QString &path, const FieldList &fields, bool withSearchIndex)
 {
     const QString full = absolute(withExtension(path));
     if (entryFor(full))
         return fail(u"the database is open"_s);
     QString error;
-    return RecordStorage::create(full, fields, &error) || fail(error);
+    return RecordStorage::create(full, fields, &error, withSearchIndex) || fail(error);
 }
 
 bool RecordEngine::Open(const QString &path, const QString &alias, bool exclusive)

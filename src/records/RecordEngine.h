@@ -30,7 +30,9 @@ public:
     // A file name without extension gets ".edb".
     static QString withExtension(const QString &path);
 
-    bool Create(const QString &path, const FieldList &fields);
+    // Without the search index, a file takes bulk appends faster and gets the
+    // index later from BuildSearchIndex, in one pass.
+    bool Create(const QString &path, const FieldList &fields, bool withSearchIndex = true);
     bool Open(const QString &path, const QString &alias = {}, bool exclusive = true);
     // Opens like Open() and runs `whileChecking` on the new current database
     // while its rows are checked on another thread; the open fails, and

@@ -224,7 +224,7 @@ bool readSchema(sqlite3 *db, QList<SchemaObject> *objects)
     return true;
 }
 
-bool create(const QString &path, const FieldList &fields, QString *error)
+bool create(const QString &path, const FieldList &fields, QString *error, bool withSearchIndex)
 {
     if (const QString bad = validateFields(fields); !bad.isEmpty()) {
         if (error)
@@ -237,9 +237,11 @@ bool create(const QString &path, const FieldList &fields, QString *error)
             QByteArray sql = "PRAGMA page_size=4096; BEGIN;";
             for (const SchemaObject &o : schemaInCreationOrder(fields))
                 sql += o.sql + ";";
-            if (SearchIndex::covers(fields) && !SearchIndex::registerTokenizer(db))
-                return u"the search index cannot be made"_s;
-            sql += SearchIndex::createSql(fields);
+            if (withSearchIndex && SearchIndex::covers(fields)) {
+                if (!SearchIndex::registerTokenizer(db))
+                    return u"the search index cannot be made"_s;
+                sql += SearchIndex::createSql(fields);
+            }
             sql += "PRAGMA application_id=" + QByteArray::number(ApplicationId) + ";" +
                    "PRAGMA user_version=" + QByteArray::number(FormatVersion) + ";";
             bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;

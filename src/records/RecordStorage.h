@@ -66,7 +66,7 @@ bool readSchema(sqlite3 *db, QList<SchemaObject> *objects);
 // Why the field list cannot be stored; empty when it can.
 QString validateFields(const FieldList &fields);
 // Creates (or atomically replaces) the file with an empty table.
-bool create(const QString &path, const FieldList &fields, QString *error);
+bool create(const QString &path, const FieldList &fields, QString *error, bool withSearchIndex = true);
 // Builds a new database beside `path` with `fill` (which returns an error
 // text, empty on success) and moves it into place: a failure or a crash
 // leaves the old file or the whole new one, never a half-made file. A
