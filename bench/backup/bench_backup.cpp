@@ -2,6 +2,8 @@
 // check, rename) beside cp of the same file in the same run, and how long the
 // window's thread stalls while a doctor types in the form during the backup
 // that a login starts, beside the same typing with no backup running.
+#include "BenchFigures.h"
+#include "BenchSample.h"
 #include "BackupJob.h"
 #include "LoginController.h"
 #include "MainWindow.h"
@@ -36,46 +38,18 @@ namespace {
 
 QTextStream out(stdout);
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using Bench::median;
+using Bench::percentile;
+using Bench::timeMs;
 
-double percentile(std::vector<double> v, double p)
+QString ensureSample(const QString &dir, int examinations)
 {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(double(v.size()) * p))];
+    return Bench::ensureSample(out, dir, examinations);
 }
 
 void row(const QString &what, double ours, double floor, const QString &unit = u"ms"_s)
 {
-    out << qSetFieldWidth(58) << Qt::left << what << qSetFieldWidth(0)
-        << QString::asprintf("%10.2f %s", ours, qPrintable(unit))
-        << QString::asprintf("   floor %10.2f %s", floor, qPrintable(unit))
-        << QString::asprintf("   ratio %6.2f", floor > 0 ? ours / floor : 0.0) << Qt::endl;
-}
-
-QString ensureSample(const QString &dir, int examinations)
-{
-    const QString path = QDir(dir).filePath(u"sample-%1.edb"_s.arg(examinations));
-    if (!QFileInfo::exists(path)) {
-        out << "writing " << path << " ..." << Qt::endl;
-        QString error;
-        if (!SampleRecords::write(path, examinations, 1, &error)) {
-            out << "cannot write the sample: " << error << Qt::endl;
-            return {};
-        }
-    }
-    return path;
-}
-
-double timeMs(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
+    Bench::row(out, what, ours, floor, unit, 58, 2);
 }
 
 struct Typing {

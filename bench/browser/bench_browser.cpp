@@ -4,6 +4,8 @@
 // exporting 100,000 examinations to a workbook, beside libxlsxwriter writing
 // the same cells from memory alone. Each figure is a median of the runs, its
 // floor measured in the same run.
+#include "BenchFigures.h"
+#include "BenchSample.h"
 #include "ExportJob.h"
 #include "RecordDeletion.h"
 #include "RecordEngine.h"
@@ -34,40 +36,17 @@ namespace {
 
 QTextStream out(stdout);
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using Bench::median;
+using Bench::timeMs;
 
-double timeMs(const std::function<void()> &f)
+QString ensureSample(const QString &dir, int examinations)
 {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
+    return Bench::ensureSample(out, dir, examinations);
 }
 
 void row(const QString &what, double ours, double floor, const QString &unit = u"ms"_s)
 {
-    out << qSetFieldWidth(52) << Qt::left << what << qSetFieldWidth(0)
-        << QString::asprintf("%10.1f %s", ours, qPrintable(unit))
-        << QString::asprintf("   floor %10.1f %s", floor, qPrintable(unit))
-        << QString::asprintf("   ratio %6.2f", floor > 0 ? ours / floor : 0.0) << Qt::endl;
-}
-
-QString ensureSample(const QString &dir, int examinations)
-{
-    const QString path = QDir(dir).filePath(u"sample-%1.edb"_s.arg(examinations));
-    if (!QFileInfo::exists(path)) {
-        out << "writing " << path << " ..." << Qt::endl;
-        QString error;
-        if (!SampleRecords::write(path, examinations, 1, &error)) {
-            out << "cannot write the sample: " << error << Qt::endl;
-            return {};
-        }
-    }
-    return path;
+    Bench::row(out, what, ours, floor, unit, 52, 1);
 }
 
 bool copyFresh(const QString &from, const QString &to)

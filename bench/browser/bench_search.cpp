@@ -9,6 +9,7 @@
 // DATABASE is a record database without the search index; without it one of
 // 1,000,000 examinations is made once in $CHENGYING_BENCH_DATA (or the temp
 // folder) and kept. The run works on a copy beside it.
+#include "BenchFigures.h"
 #include "Filing.h"
 #include "RecordDatabaseSession.h"
 #include "RecordSchema.h"
@@ -36,34 +37,13 @@ namespace {
 
 QTextStream out(stdout);
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double timeMs(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-double medianMs(int runs, const std::function<void()> &f)
-{
-    std::vector<double> v;
-    for (int i = 0; i < runs; ++i)
-        v.push_back(timeMs(f));
-    return median(v);
-}
+using Bench::median;
+using Bench::timeMs;
+using Bench::medianMs;
 
 void row(const QString &what, double ours, double floor, const QString &unit = u"ms"_s)
 {
-    out << qSetFieldWidth(46) << Qt::left << what << qSetFieldWidth(0)
-        << QString::asprintf("%10.2f %s", ours, qPrintable(unit))
-        << QString::asprintf("   floor %10.2f %s", floor, qPrintable(unit))
-        << QString::asprintf("   ratio %6.2f", floor > 0 ? ours / floor : 0.0) << Qt::endl;
+    Bench::row(out, what, ours, floor, unit, 46, 2);
 }
 
 // The sqlite3 command line running one statement on the file, its output thrown away.

@@ -5,6 +5,7 @@
 // of the same picture alone. Preview: frames the appsink delivered, frames the
 // preview label showed and frames the source numbered but the pipeline dropped,
 // over a few seconds at 30 fps.
+#include "BenchFigures.h"
 #include "CaptureController.h"
 #include "Clock.h"
 #include "FileDialogs.h"
@@ -34,11 +35,7 @@ public:
     QDateTime time = QDateTime(QDate(2024, 5, 1), QTime(8, 0, 0));
 };
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
+using Bench::median;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // the same pictures converted to RGB and copied into one buffer, the least
 // any encoder must do. Also encoding and decoding one object against a copy
 // of its bytes.
+#include "BenchFigures.h"
 #include "SimpleReportPdf.h"
 #include "StudyObjects.h"
 
@@ -25,29 +26,12 @@ namespace {
 
 QTextStream out(stdout);
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double medianMs(int runs, const std::function<void()> &f)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    return median(times);
-}
+using Bench::median;
+using Bench::medianMs;
 
 void row(const QString &what, double ours, double floor)
 {
-    out << qSetFieldWidth(44) << Qt::left << what << qSetFieldWidth(0) << QString::asprintf("%10.3f ms", ours)
-        << QString::asprintf("   floor %10.3f ms", floor)
-        << QString::asprintf("   ratio %6.2f", floor > 0 ? ours / floor : 0.0) << Qt::endl;
+    Bench::row(out, what, ours, floor, u"ms"_s, 44, 3);
 }
 
 QImage picture(int seed)

@@ -2,6 +2,8 @@
 // record view shows it, on sample databases of 200,000 and 1,000,000
 // examinations, each beside a floor measured in the same run on the same
 // file: the same rows written, or read, with plain SQL through SQLite's C API.
+#include "BenchFigures.h"
+#include "BenchSample.h"
 #include "Filing.h"
 #include "RecordEngine.h"
 #include "RecordSchema.h"
@@ -33,26 +35,17 @@ namespace {
 
 QTextStream out(stdout);
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using Bench::median;
+using Bench::timeMs;
 
-double timeMs(const std::function<void()> &f)
+QString ensureSample(const QString &dir, int examinations)
 {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
+    return Bench::ensureSample(out, dir, examinations);
 }
 
 void row(const QString &what, double ours, double floor, const QString &unit = u"ms"_s)
 {
-    out << qSetFieldWidth(44) << Qt::left << what << qSetFieldWidth(0)
-        << QString::asprintf("%10.3f %s", ours, qPrintable(unit))
-        << QString::asprintf("   floor %10.3f %s", floor, qPrintable(unit))
-        << QString::asprintf("   ratio %6.2f", floor > 0 ? ours / floor : 0.0) << Qt::endl;
+    Bench::row(out, what, ours, floor, unit, 44, 3);
 }
 
 // A report picture the size of the hidden board, with some detail to encode.
@@ -99,20 +92,6 @@ ExaminationEntry entry(const QByteArray &picture)
     e.department = u"内科"_s;
     e.picture = picture;
     return e;
-}
-
-QString ensureSample(const QString &dir, int examinations)
-{
-    const QString path = QDir(dir).filePath(u"sample-%1.edb"_s.arg(examinations));
-    if (!QFileInfo::exists(path)) {
-        out << "writing " << path << " ..." << Qt::endl;
-        QString error;
-        if (!SampleRecords::write(path, examinations, 1, &error)) {
-            out << "cannot write the sample: " << error << Qt::endl;
-            return {};
-        }
-    }
-    return path;
 }
 
 // The examination record and its large values, inserted with plain SQL in

@@ -1,6 +1,7 @@
 // Entering the knowledge or help page: the help file is read and hashed, and
 // the page is checked again and read through chmlib. Printed beside a floor
 // measured in the same run: one read of the file's bytes and their MD5.
+#include "BenchFigures.h"
 #include "AtomicFile.h"
 #include "CompiledHelp.h"
 #include "HelpFile.h"
@@ -20,18 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-double medianMs(int runs, const std::function<void()> &once)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        once();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using Bench::medianMs;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // the findings box of the real main window while print jobs run, beside the
 // same typing with no job (the UI thread must never wait on a job), with the
 // cost of the click itself.
+#include "BenchFigures.h"
 #include "Canvas.h"
 #include "LoginController.h"
 #include "MainWindow.h"
@@ -38,6 +39,13 @@ namespace {
 
 QTextStream out(stdout);
 
+using Bench::timeMs;
+
+void row(const QString &what, double ours, double floor, const QString &unit = u"ms"_s)
+{
+    Bench::row(out, what, ours, floor, unit, 46, 3);
+}
+
 struct Stats {
     double median = 0;
     double p99 = 0;
@@ -50,22 +58,6 @@ Stats stats(std::vector<double> v)
     if (v.empty())
         return {};
     return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 99 / 100)], v.back()};
-}
-
-double timeMs(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-void row(const QString &what, double ours, double floor, const QString &unit = u"ms"_s)
-{
-    out << qSetFieldWidth(46) << Qt::left << what << qSetFieldWidth(0)
-        << QString::asprintf("%10.3f %s", ours, qPrintable(unit))
-        << QString::asprintf("   floor %10.3f %s", floor, qPrintable(unit))
-        << QString::asprintf("   ratio %6.2f", floor > 0 ? ours / floor : 0.0) << Qt::endl;
 }
 
 // A report as doctors fill it, with a picture the size of the hidden board

@@ -2,6 +2,8 @@
 // lookups, aggregates and deleting a month with renumbering, each beside a
 // floor measured in the same run on the same file (the sqlite3 command line,
 // or SQL straight through SQLite's C API).
+#include "BenchFigures.h"
+#include "BenchSample.h"
 #include "RecordDatabaseSession.h"
 #include "RecordDatabaseUpgrade.h"
 #include "RecordEngine.h"
@@ -34,46 +36,19 @@ namespace {
 
 QTextStream out(stdout);
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using Bench::median;
+using Bench::timeMs;
+using Bench::medianMs;
+using Bench::residentKb;
 
-double timeMs(const std::function<void()> &f)
+QString ensureSample(const QString &dir, int examinations)
 {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-double medianMs(int runs, const std::function<void()> &f)
-{
-    std::vector<double> v;
-    for (int i = 0; i < runs; ++i)
-        v.push_back(timeMs(f));
-    return median(v);
-}
-
-long residentKb()
-{
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return 0;
+    return Bench::ensureSample(out, dir, examinations);
 }
 
 void row(const QString &what, double ours, double floor, const QString &unit = u"ms"_s)
 {
-    out << qSetFieldWidth(44) << Qt::left << what << qSetFieldWidth(0)
-        << QString::asprintf("%10.2f %s", ours, qPrintable(unit))
-        << QString::asprintf("   floor %10.2f %s", floor, qPrintable(unit))
-        << QString::asprintf("   ratio %6.2f", floor > 0 ? ours / floor : 0.0) << Qt::endl;
+    Bench::row(out, what, ours, floor, unit, 44, 2);
 }
 
 void rawExec(const QString &path, const char *sql)
@@ -105,20 +80,6 @@ double rawQueryMs(const QString &path, const QByteArray &sql, int repeat)
     sqlite3_finalize(st);
     sqlite3_close(db);
     return ms;
-}
-
-QString ensureSample(const QString &dir, int examinations)
-{
-    const QString path = QDir(dir).filePath(u"sample-%1.edb"_s.arg(examinations));
-    if (!QFileInfo::exists(path)) {
-        out << "writing " << path << " ..." << Qt::endl;
-        QString error;
-        if (!SampleRecords::write(path, examinations, 1, &error)) {
-            out << "cannot write the sample: " << error << Qt::endl;
-            return {};
-        }
-    }
-    return path;
 }
 
 // Drops the file's pages from the page cache, as after a reboot.

@@ -1,6 +1,7 @@
 // Reading the start-up settings from a settings file of 15 MiB (a department
 // list grown out of hand), beside a floor measured in the same run: one read
 // of the file's bytes.
+#include "BenchFigures.h"
 #include "AtomicFile.h"
 #include "Gbk.h"
 #include "SettingsStore.h"
@@ -23,18 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-double medianMs(int runs, const std::function<void()> &once)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        once();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using Bench::medianMs;
 
 QByteArray largeSettings()
 {
