@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release) and runs each one; figures are printed beside
-# their floor measured in the same run.
+# their floor measured in the same run. The record store is measured at 10,000
+# and 200,000 examinations; --million measures it at 1,000,000 as well (a 2 GB
+# sample, written once into $CHENGYING_BENCH_DATA or the temporary folder).
 set -euo pipefail
+records_sizes=(10000 200000)
+if [[ ${1:-} == --million ]]; then
+    records_sizes+=(1000000)
+fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 cmake -S "$top" -B "$top/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -11,5 +17,9 @@ export QT_QPA_PLATFORM=offscreen
 for b in "$top"/build/bench/bin/bench_*; do
     [[ -x $b ]] || continue
     echo "== $(basename "$b")"
-    "$b"
+    if [[ $(basename "$b") == bench_records ]]; then
+        "$b" "${records_sizes[@]}"
+    else
+        "$b"
+    fi
 done
