@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
@@ -49,7 +50,11 @@ void DatabaseChooser::closeDatabase()
 bool DatabaseChooser::OpenRecordDatabase(const QString &path)
 {
     closeDatabase();
-    const RecordDatabaseSession::OpenResult opened = m_s.database->open(path);
+    // Half a second at a million examinations (the tree is read while the
+    // file is checked): the window keeps painting, and says so if it lasts.
+    RecordDatabaseSession *database = m_s.database;
+    RecordDatabaseSession::OpenResult opened = RecordDatabaseSession::OpenResult::Failed;
+    runBesideWindow(u" 正在打开数据库，请稍候…"_s, 500, [database, path, &opened] { opened = database->open(path); });
     if (opened == RecordDatabaseSession::OpenResult::Failed)
         return false;
 
@@ -80,17 +85,10 @@ bool DatabaseChooser::OpenRecordDatabase(const QString &path)
 
 bool DatabaseChooser::upgrade()
 {
-    auto *label = control<QLabel>(u"升级数据库标签"_s);
-    auto *icon = control<QLabel>(u"升级提醒图片框"_s);
-    label->show();
-    icon->show();
-    label->repaint();
-    icon->repaint();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool upgraded = m_s.database->upgrade(m_s.values->SortDatabasePath);
-    QApplication::restoreOverrideCursor();
-    label->hide();
-    icon->hide();
+    RecordDatabaseSession *database = m_s.database;
+    const QString scratch = m_s.values->SortDatabasePath;
+    bool upgraded = false;
+    runBesideWindow({}, 0, [database, scratch, &upgraded] { upgraded = database->upgrade(scratch); });
     if (!upgraded) {
         // Nothing was changed; the user stays on the login page with the old file.
         m_s.messages->notify(m_s.window, u"提示"_s, u"数据库升级失败，原数据库没有改动。"_s,
@@ -104,32 +102,55 @@ void DatabaseChooser::buildSearchIndex()
 {
     if (!m_s.database->needsSearchIndex())
         return;
-    // Once per database written before the index existed: half a minute at a
-    // million examinations. The work runs beside the window, which keeps
-    // painting but takes no input until it is done.
+    // Once per database written before the index existed: about a minute at
+    // a million examinations. Closing the window meanwhile stops the build,
+    // which leaves the file as it was.
+    RecordDatabaseSession *database = m_s.database;
+    runBesideWindow(
+        u" 正在建立搜索索引，请稍候…"_s, 0, [database] { database->buildSearchIndex(); },
+        [database] { database->interruptSearchIndex(); });
+}
+
+void DatabaseChooser::runBesideWindow(const QString &caption, int showAfterMs, const std::function<void()> &work,
+                                      const std::function<void()> &interrupt)
+{
     auto *label = control<QLabel>(u"升级数据库标签"_s);
     auto *icon = control<QLabel>(u"升级提醒图片框"_s);
-    const QString caption = label->text();
-    label->setText(u" 正在建立搜索索引，请稍候…"_s);
-    label->show();
-    icon->show();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    RecordDatabaseSession *database = m_s.database;
-    QThread *worker = QThread::create([database] { database->buildSearchIndex(); });
+    const QString ownCaption = label->text();
+    bool shown = false;
+    auto show = [&] {
+        if (!caption.isEmpty())
+            label->setText(caption);
+        label->show();
+        icon->show();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        shown = true;
+    };
+    QTimer later;
+    later.setSingleShot(true);
+    connect(&later, &QTimer::timeout, label, show);
+    if (showAfterMs <= 0)
+        show();
+    else
+        later.start(showAfterMs);
+
+    QThread *worker = QThread::create(work);
     QEventLoop wait;
     connect(worker, &QThread::finished, &wait, &QEventLoop::quit);
     worker->start();
     wait.exec(QEventLoop::ExcludeUserInputEvents);
-    // The loop also ends when the application quits (the window was closed):
-    // stop the build, which leaves the file as it was.
-    if (worker->isRunning())
-        database->interruptSearchIndex();
+    // The loop also ends when the application quits (the window was closed).
+    if (worker->isRunning() && interrupt)
+        interrupt();
     worker->wait();
     delete worker;
-    QApplication::restoreOverrideCursor();
-    label->hide();
-    icon->hide();
-    label->setText(caption);
+    later.stop();
+    if (shown) {
+        QApplication::restoreOverrideCursor();
+        label->hide();
+        icon->hide();
+        label->setText(ownCaption);
+    }
 }
 
 void DatabaseChooser::BuildRecordTree()

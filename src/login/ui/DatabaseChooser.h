@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class FileDialogs;
 class MessageBoxes;
 class PageLock;
@@ -40,6 +42,12 @@ private:
     bool upgrade();
     // Builds the search index of a database written before it existed.
     void buildSearchIndex();
+    // Runs `work` on a worker thread while the window keeps painting and holds
+    // input back; the upgrade label (with `caption` when given) and the wait
+    // cursor appear after showAfterMs. `interrupt` is called when the
+    // application quits before the work is done.
+    void runBesideWindow(const QString &caption, int showAfterMs, const std::function<void()> &work,
+                         const std::function<void()> &interrupt = {});
     template <typename T> T *control(const QString &name) const;
 
     PageContext m_s;
