@@ -1,5 +1,6 @@
 #include "RecordSearch.h"
 
+#include "Filing.h"
 #include "RecordEngine.h"
 #include "RecordSchema.h"
 #include "RecordTreeIndex.h"
@@ -62,8 +63,8 @@ QString fieldText(const QVariant &value, FieldType type)
 SearchCriteria SearchCriteria::fromTexts(const QString &name, const QString &referrer, const QString &examiner,
                                          const QString &keyword)
 {
-    return {RecordSearch::removeSpaces(name), RecordSearch::removeSpaces(referrer),
-            RecordSearch::removeSpaces(examiner), RecordSearch::removeSpaces(keyword)};
+    return {Filing::withoutSpaces(name), Filing::withoutSpaces(referrer),
+            Filing::withoutSpaces(examiner), Filing::withoutSpaces(keyword)};
 }
 
 bool SearchCriteria::isEmpty() const
@@ -72,14 +73,6 @@ bool SearchCriteria::isEmpty() const
 }
 
 namespace RecordSearch {
-
-QString removeSpaces(const QString &text)
-{
-    QString out = text;
-    out.remove(u' ');
-    out.remove(QChar(0x3000));
-    return out;
-}
 
 QString dateText(const QDateTime &when)
 {

@@ -26,8 +26,6 @@ struct SearchCriteria {
 // gives the same answer from the database's search index (SearchIndex).
 namespace RecordSearch {
 
-// Removes the ASCII space and the ideographic space U+3000 wherever they stand.
-QString removeSpaces(const QString &text);
 // The date as the keyword is looked for in it: 2008年3月15日, then 9时, 5分 and
 // 7秒 as far as they are not 0 (nothing after a midnight); empty for no date.
 QString dateText(const QDateTime &when);

@@ -1,6 +1,8 @@
 #include "SpreadsheetExport.h"
 
+#include "Filing.h"
 #include "RecordEngine.h"
+#include "RecordSearch.h"
 #include "RecordSchema.h"
 
 #include <utility>
@@ -15,13 +17,6 @@ namespace F = RecordField;
 using Op = Condition::Op;
 
 const auto AllDepartments = u"所有科"_s;
-
-QString withoutSpaces(QString text)
-{
-    text.remove(u' ');
-    text.remove(QChar(0x3000));
-    return text;
-}
 
 } // namespace
 
@@ -46,29 +41,11 @@ int DateKey(const QDateTime &dateTime)
     return d.year() * 10000 + d.month() * 100 + d.day();
 }
 
-QString DateText(const QDateTime &dateTime)
-{
-    if (!dateTime.isValid())
-        return {};
-    const QDate d = dateTime.date();
-    const QTime t = dateTime.time();
-    QString text =
-        QString::number(d.year()) + u"年"_s + QString::number(d.month()) + u"月"_s + QString::number(d.day()) + u"日"_s;
-    if (t.hour() == 0 && t.minute() == 0 && t.second() == 0)
-        return text;
-    text += QString::number(t.hour()) + u"时"_s;
-    if (t.minute() != 0 || t.second() != 0)
-        text += QString::number(t.minute()) + u"分"_s;
-    if (t.second() != 0)
-        text += QString::number(t.second()) + u"秒"_s;
-    return text;
-}
-
 QString DepartmentFilter(const QString &boxText)
 {
     if (boxText == AllDepartments || boxText.isEmpty())
         return {};
-    return withoutSpaces(boxText);
+    return Filing::withoutSpaces(boxText);
 }
 
 bool MatchingRecords(RecordEngine &engine, const Filter &filter, std::vector<int> *numbers, QString *error)
@@ -128,7 +105,7 @@ bool RowReader::read(int number, Row *row, QString *error)
     const int unit = v[4].toInt();
     const int addressKind = v[5].toInt();
     Row &r = *row;
-    r[0] = DateText(v[0].toDateTime());
+    r[0] = RecordSearch::dateText(v[0].toDateTime());
     r[1] = v[1].toString();
     r[2] = sex >= 0 && sex < sexes.size() ? sexes.at(sex) : QString();
     r[3] = v[3].toString() + (unit >= 0 && unit < units.size() ? units.at(unit) : QString());

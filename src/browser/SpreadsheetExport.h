@@ -24,10 +24,6 @@ const Row &Headers();
 QString ColumnLetter(int n);
 // yyyymmdd of the date; the time of day does not count.
 int DateKey(const QDateTime &dateTime);
-// The year, 年, month, 月, day, 日 and, when the time of day is not
-// midnight, the hour with 时, the minutes with 分 unless minutes and seconds
-// are 0, the seconds with 秒 unless 0. Empty for no date.
-QString DateText(const QDateTime &dateTime);
 
 struct Person {
     QString name;
