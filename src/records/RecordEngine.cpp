@@ -3,9 +3,13 @@
 #include "RecordFile.h"
 #include "RecordStorage.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +20,25 @@ struct RecordEngine::Entry {
 };
 
 namespace {
+
+// Renames `from` over `to`; from another disk, where no rename reaches, it is
+// first copied beside `to` (and synced), so that `to` still changes in one step.
+bool renameOrCopyOver(const QString &from, const QString &to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (errno != EXDEV)
+        return false;
+    const QString beside = to + u".new"_s;
+    QFile::remove(beside);
+    if (!QFile::copy(from, beside) || !RecordStorage::syncToDisk(beside) ||
+        ::rename(QFile::encodeName(beside).constData(), QFile::encodeName(to).constData()) != 0) {
+        QFile::remove(beside);
+        return false;
+    }
+    QFile::remove(from);
+    return true;
+}
 
 QString absolute(const QString &path)
 {
@@ -483,6 +506,45 @@ bool RecordEngine::CopyTo(const QString &path)
         },
         &error);
     return copied || fail(error);
+}
+
+bool RecordEngine::ReplaceWith(const QString &aliasOrPath, const QString &path)
+{
+    Entry *e = entryFor(aliasOrPath);
+    if (!e)
+        return fail(u"no such database"_s);
+    if (e->file->inTransaction())
+        return fail(u"a transaction is open"_s);
+    const QString replacement = absolute(withExtension(path));
+    if (replacement == e->path || entryFor(replacement))
+        return fail(u"the new file is open"_s);
+    const bool exclusive = e->file->isExclusive();
+    FileLock lock = e->file->takeLock();
+    e->file.reset();
+    QString error;
+    if (!renameOrCopyOver(replacement, e->path)) {
+        error = u"cannot put the new file in place"_s;
+    } else {
+        RecordStorage::syncToDisk(QFileInfo(e->path).absolutePath());
+        // A journal kept beside the old file belongs to it.
+        QFile::remove(e->path + u"-journal"_s);
+    }
+    QString openError;
+    std::unique_ptr<RecordFile> file = RecordFile::openUnchecked(e->path, exclusive, &openError, std::move(lock));
+    if (file) {
+        file->startCheck();
+        if (!file->finishOpen(&openError))
+            file.reset();
+    }
+    if (!file) {
+        if (m_current == e)
+            m_current = nullptr;
+        std::erase_if(m_entries, [e](const auto &p) { return p.get() == e; });
+        return fail(error.isEmpty() ? openError : error);
+    }
+    e->file = std::move(file);
+    m_current = e;
+    return error.isEmpty() || fail(error);
 }
 
 bool RecordEngine::BeginTransaction()

@@ -102,6 +102,12 @@ public:
     bool RenameField(const QString &oldName, const QString &newName);
     bool AppendFrom(const QString &aliasOrPath);
     bool CopyTo(const QString &path);
+    // Puts the closed, complete database at `path` in place of the open
+    // database `aliasOrPath` by renaming it over that file, and opens it under
+    // the same alias, checked as Open() checks. The lock file beside the
+    // database stays held throughout, so no other workstation takes it in
+    // between. When the rename fails, the old file is opened again.
+    bool ReplaceWith(const QString &aliasOrPath, const QString &path);
 
     // A transaction on the current database: every change in between is kept
     // or undone as a whole, also when the process dies half-way.

@@ -81,13 +81,19 @@ std::unique_ptr<RecordFile> RecordFile::open(const QString &path, bool exclusive
 
 std::unique_ptr<RecordFile> RecordFile::openUnchecked(const QString &path, bool exclusive, QString *error)
 {
+    return openUnchecked(path, exclusive, error, FileLock());
+}
+
+std::unique_ptr<RecordFile> RecordFile::openUnchecked(const QString &path, bool exclusive, QString *error,
+                                                      FileLock heldLock)
+{
     std::unique_ptr<RecordFile> file(new RecordFile);
-    if (!file->initialise(path, exclusive, error))
+    if (!file->initialise(path, exclusive, error, std::move(heldLock)))
         return nullptr;
     return file;
 }
 
-bool RecordFile::initialise(const QString &path, bool exclusive, QString *error)
+bool RecordFile::initialise(const QString &path, bool exclusive, QString *error, FileLock heldLock)
 {
     auto refuse = [&](const QString &e) {
         if (error)
@@ -106,7 +112,8 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error)
         return refuse(u"not a record database"_s);
 
     const bool lockExisted = QFileInfo::exists(RecordStorage::lockPathFor(path));
-    if (exclusive && !RecordStorage::lock(m_lock, path))
+    m_lock = std::move(heldLock);
+    if (exclusive && !m_lock.isHeld() && !RecordStorage::lock(m_lock, path))
         return refuse(u"the database is in use"_s);
     auto cleanUp = [&](const QString &e) {
         // Leave no lock file beside a file that turned out not to be ours.

@@ -44,6 +44,9 @@ public:
     // Until finishOpen() has passed, every change is refused; when it fails,
     // close the file without using what was read.
     static std::unique_ptr<RecordFile> openUnchecked(const QString &path, bool exclusive, QString *error);
+    // The same with the lock file beside `path` already held (see takeLock).
+    static std::unique_ptr<RecordFile> openUnchecked(const QString &path, bool exclusive, QString *error,
+                                                     FileLock heldLock);
     void startCheck();
     bool finishOpen(QString *error);
 
@@ -54,6 +57,10 @@ public:
     bool scanRecords(const QList<int> &fields, const std::function<void(int, const SqlStatement &)> &row);
 
     const QString &path() const { return m_path; }
+    bool isExclusive() const { return m_exclusive; }
+    // Gives up the lock file to a new open of the same path, so that no other
+    // workstation can take the database in between.
+    FileLock takeLock() { return std::move(m_lock); }
     const FieldList &fields() const { return m_fields; }
     int fieldIndex(const QString &name) const;
     sqlite3 *handle() const { return m_db; }
@@ -130,7 +137,7 @@ public:
 
 private:
     RecordFile() = default;
-    bool initialise(const QString &path, bool exclusive, QString *error);
+    bool initialise(const QString &path, bool exclusive, QString *error, FileLock heldLock);
     bool loadFields();
     bool loadRowids();
     void prepareStatements();

@@ -139,30 +139,4 @@ int waitingJobs(RecordEngine &engine, const QString &alias)
     return count.step() == SQLITE_ROW ? int(count.columnInt(0)) : 0;
 }
 
-bool copy(RecordEngine &engine, const QString &from, const QString &to, QString *error)
-{
-    sqlite3 *source = engine.Connection(from);
-    sqlite3 *target = engine.Connection(to);
-    if (!source || !target)
-        return fail(nullptr, error);
-    if (!hasTable(source))
-        return true;
-    return inTransaction(target, error, [&] {
-        if (!hasTable(target) && !exec(target, RecordStorage::sendQueueTable().sql.constData()))
-            return false;
-        SqlStatement read(source, "SELECT id, job, object, attempts FROM send_queue ORDER BY id");
-        SqlStatement write(target, "INSERT INTO send_queue(id, job, object, attempts) VALUES(?1, ?2, ?3, ?4)");
-        int rc;
-        while ((rc = read.step()) == SQLITE_ROW) {
-            write.bindInt(1, read.columnInt(0));
-            write.bindInt(2, read.columnInt(1));
-            write.bindBlob(3, read.columnBlob(2));
-            write.bindInt(4, read.columnInt(3));
-            if (!write.exec())
-                return false;
-        }
-        return rc == SQLITE_DONE;
-    });
-}
-
 } // namespace SendQueue

@@ -34,8 +34,4 @@ bool noteAttempt(RecordEngine &engine, const QString &alias, qint64 job, QString
 // How many examinations are waiting; 0 when the database has no queue.
 int waitingJobs(RecordEngine &engine, const QString &alias);
 
-// Carries the queue from one open database into another (an upgrade that
-// rebuilds the file); nothing to do when the source has none.
-bool copy(RecordEngine &engine, const QString &from, const QString &to, QString *error);
-
 } // namespace SendQueue
