@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -329,13 +330,23 @@ Result backUp(sqlite3 *source, const Snapshot &snapshot, const Request &request,
     if (sqlite3_close(dest) != SQLITE_OK)
         return failed(copyFailure(sqlite3_errcode(dest), sqlite3_system_errno(dest), folder));
     dest = nullptr;
-    errno = 0;
-    if (!RecordStorage::syncToDisk(tempPath))
-        return failed(errno != 0 ? errnoFailure(errno, folder) : cannotWrite(folder));
 
+    // The check reads the copy from memory while it is written to the disk;
+    // it is kept only when both succeed.
     if (hooks.beforeCheck)
         hooks.beforeCheck(tempPath);
-    if (const QString wrong = checkCopy(tempPath, snapshot); !wrong.isEmpty())
+    int syncErrno = 0;
+    bool synced = false;
+    std::thread sync([&] {
+        errno = 0;
+        synced = RecordStorage::syncToDisk(tempPath);
+        syncErrno = errno;
+    });
+    const QString wrong = checkCopy(tempPath, snapshot);
+    sync.join();
+    if (!synced)
+        return failed(syncErrno != 0 ? errnoFailure(syncErrno, folder) : cannotWrite(folder));
+    if (!wrong.isEmpty())
         return failed(u"备份副本没有通过校验（"_s + wrong + u"），已删除。"_s);
 
     // The copy holds the same patients as the database: the same readers.
