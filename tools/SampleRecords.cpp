@@ -60,7 +60,9 @@ bool SampleRecords::write(const QString &path, int examinations, quint32 seed, Q
             *error = engine.lastError();
         return false;
     };
-    if (!CreateRecordDatabase(engine, path) || !engine.Open(path, RecordSchema::DatabaseAlias))
+    // The search index is built after the records, in one pass: kept up by
+    // its triggers, it would be rewritten at every field written.
+    if (!engine.Create(path, RecordSchema::fields(), false) || !engine.Open(path, RecordSchema::DatabaseAlias))
         return failed();
     QRandomGenerator random(seed);
     const std::vector<QByteArray> jpegs = pictures();
@@ -73,12 +75,28 @@ bool SampleRecords::write(const QString &path, int examinations, quint32 seed, Q
 
     if (!engine.BeginTransaction())
         return failed();
+    const FieldList &fields = RecordSchema::fields();
+    auto fieldIndex = [&](const QString &name) {
+        for (int i = 0; i < fields.size(); ++i) {
+            if (fields.at(i).name == name)
+                return i;
+        }
+        qFatal("no field %s", qPrintable(name));
+    };
+    QList<QVariant> values(fields.size());
+    auto set = [&](const QString &field, const QVariant &value) { values[fieldIndex(field)] = value; };
+    // One statement per record: the tree fields, and `values` set before.
     auto append = [&](int parent, const QString &name, int icon) {
         const int index = engine.RecordCount();
-        return engine.AddBlankRecord() && engine.Write(RecordField::项目编号, index + 1) &&
-               engine.Write(RecordField::项目索引, index) && engine.Write(RecordField::父项索引, parent) &&
-               engine.Write(RecordField::项目名称, name) && engine.Write(RecordField::图片索引, icon) &&
-               engine.Write(RecordField::选中图片索引, icon + 1);
+        set(RecordField::项目编号, index + 1);
+        set(RecordField::项目索引, index);
+        set(RecordField::父项索引, parent);
+        set(RecordField::项目名称, name);
+        set(RecordField::图片索引, icon);
+        set(RecordField::选中图片索引, icon + 1);
+        const bool ok = engine.AppendRecord(values);
+        values.fill(QVariant());
+        return ok;
     };
     int filed = 0;
     while (filed < examinations) {
@@ -103,26 +121,26 @@ bool SampleRecords::write(const QString &path, int examinations, quint32 seed, Q
                     Surnames.at(random.bounded(Surnames.size())) + Given.at(random.bounded(Given.size()));
                 const int kind = random.bounded(Findings.size());
                 const QDateTime when(day, QTime(8 + k / 6, (k % 6) * 10));
-                const bool ok =
-                    append(monthIndex, RecordSchema::examinationName(day.day(), name),
-                           sex == 1 ? MaleExamination : FemaleExamination) &&
-                    engine.Write(RecordField::姓名, name) && engine.Write(RecordField::性别, sex) &&
-                    engine.Write(RecordField::年龄单位, 0) &&
-                    engine.Write(RecordField::年龄, QString::number(random.bounded(1, 90))) &&
-                    engine.Write(RecordField::地址标识, random.bounded(4)) &&
-                    engine.Write(RecordField::地址, QString::number(random.bounded(100000, 999999))) &&
-                    engine.Write(RecordField::送检科室, Departments.at(random.bounded(Departments.size()))) &&
-                    engine.Write(RecordField::描述, Findings.at(kind)) &&
-                    engine.Write(RecordField::诊断, Impressions.at(kind)) &&
-                    engine.Write(RecordField::送检医师, Referrers.at(random.bounded(Referrers.size()))) &&
-                    engine.Write(RecordField::检查医师, Examiners.at(random.bounded(Examiners.size()))) &&
-                    engine.Write(RecordField::时间, when) &&
-                    engine.Write(RecordField::图象, jpegs.at(size_t(random.bounded(int(jpegs.size())))));
+                set(RecordField::姓名, name);
+                set(RecordField::性别, sex);
+                set(RecordField::年龄单位, 0);
+                set(RecordField::年龄, QString::number(random.bounded(1, 90)));
+                set(RecordField::地址标识, random.bounded(4));
+                set(RecordField::地址, QString::number(random.bounded(100000, 999999)));
+                set(RecordField::送检科室, Departments.at(random.bounded(Departments.size())));
+                set(RecordField::描述, Findings.at(kind));
+                set(RecordField::诊断, Impressions.at(kind));
+                set(RecordField::送检医师, Referrers.at(random.bounded(Referrers.size())));
+                set(RecordField::检查医师, Examiners.at(random.bounded(Examiners.size())));
+                set(RecordField::时间, when);
+                set(RecordField::图象, jpegs.at(size_t(random.bounded(int(jpegs.size())))));
+                const bool ok = append(monthIndex, RecordSchema::examinationName(day.day(), name),
+                                       sex == 1 ? MaleExamination : FemaleExamination);
                 if (!ok)
                     return failed();
             }
         }
         day = day.addDays(1);
     }
-    return engine.Commit() || failed();
+    return (engine.Commit() && engine.BuildSearchIndex()) || failed();
 }

@@ -343,6 +343,12 @@ bool RecordEngine::AddBlankRecord()
     return (f && f->addBlankRecord()) || fail(f ? f->lastError() : u"no current database"_s);
 }
 
+bool RecordEngine::AppendRecord(const QList<QVariant> &values)
+{
+    RecordFile *f = current();
+    return (f && f->appendValues(values)) || fail(f ? f->lastError() : u"no current database"_s);
+}
+
 bool RecordEngine::Find(const Condition &condition)
 {
     return current() && current()->find(condition, *this);

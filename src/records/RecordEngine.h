@@ -76,6 +76,10 @@ public:
     bool CurrentRecordUnreadable() const;
     bool Write(const QString &field, const QVariant &value);
     bool AddBlankRecord();
+    // Appends a record holding `values`, one per field of the current
+    // database in field order (an invalid value leaves its field empty), in
+    // one statement; it becomes the current record.
+    bool AppendRecord(const QList<QVariant> &values);
 
     bool Find(const Condition &condition);
     double MaxValue(const QString &field, const Condition &condition = {});
