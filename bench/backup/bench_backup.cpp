@@ -104,8 +104,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const int examinations = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200'000;
-    const QString dir = qEnvironmentVariable("CHENGYING_BENCH_DIR", QDir::temp().filePath(u"chengying-bench-backup"_s));
-    QDir().mkpath(dir);
+    const QString dir = Bench::sampleFolder();
     const QString db = ensureSample(dir, examinations);
     if (db.isEmpty())
         return 1;

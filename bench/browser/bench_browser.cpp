@@ -235,7 +235,7 @@ void benchExport(const QString &sample, const QString &dir)
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    const QString dir = qEnvironmentVariable("CHENGYING_BENCH_DIR", QDir::tempPath());
+    const QString dir = Bench::sampleFolder();
     const int examinations = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
     const QString sample = ensureSample(dir, examinations);
     if (sample.isEmpty())

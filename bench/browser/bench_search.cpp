@@ -165,8 +165,7 @@ struct Probe {
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QString dir = qEnvironmentVariable("CHENGYING_BENCH_DATA", QDir::temp().filePath(u"chengying-bench"_s));
-    QDir().mkpath(dir);
+    const QString dir = Bench::sampleFolder();
     const QString older = argc > 1 ? QString::fromLocal8Bit(argv[1]) : ensureSample(dir, 1000000);
     if (older.isEmpty())
         return 1;

@@ -9,6 +9,7 @@
 #include "RecordSchema.h"
 #include "RecordStorage.h"
 #include "SampleRecords.h"
+#include "SearchIndex.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -101,6 +102,8 @@ double plainSqlFilingMs(const QString &path, const ExaminationEntry &e, int runs
     sqlite3 *db = nullptr;
     sqlite3_open(QFile::encodeName(path).constData(), &db);
     sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    // The search index's triggers run on every insert, as for the engine.
+    SearchIndex::registerTokenizer(db);
     sqlite3_stmt *insert = nullptr;
     sqlite3_prepare_v2(
         db,
@@ -134,14 +137,16 @@ double plainSqlFilingMs(const QString &path, const ExaminationEntry &e, int runs
             text(insert, 6, e.referringDoctor);
             text(insert, 7, e.examiningDoctor);
             text(insert, 8, e.time.toString(Qt::ISODate));
-            sqlite3_step(insert);
+            bool ok = sqlite3_step(insert) == SQLITE_DONE;
             sqlite3_reset(insert);
             for (const auto &[s, value] : large) {
                 sqlite3_bind_blob(s, 1, value.constData(), int(value.size()), SQLITE_STATIC);
-                sqlite3_step(s);
+                ok = sqlite3_step(s) == SQLITE_DONE && ok;
                 sqlite3_reset(s);
             }
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+            if (!ok)
+                out << "plain SQL filing failed: " << sqlite3_errmsg(db) << Qt::endl;
         }));
     }
     sqlite3_finalize(insert);
@@ -255,7 +260,7 @@ void bench(const QString &dir, int examinations)
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    const QString dir = qEnvironmentVariable("CHENGYING_BENCH_DIR", QDir::tempPath());
+    const QString dir = Bench::sampleFolder();
     QList<int> sizes = {200000, 1000000};
     if (argc > 1) {
         sizes.clear();

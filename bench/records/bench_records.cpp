@@ -396,8 +396,7 @@ int main(int argc, char **argv)
     }
     if (sizes.empty())
         sizes = {10000, 200000};
-    const QString dir = qEnvironmentVariable("CHENGYING_BENCH_DATA", QDir::temp().filePath(u"chengying-bench"_s));
-    QDir().mkpath(dir);
+    const QString dir = Bench::sampleFolder();
     out << "record store benchmark; samples in " << dir << " (kept between runs)" << Qt::endl;
     for (int n : sizes) {
         const QString path = ensureSample(dir, n);

@@ -12,6 +12,15 @@
 
 namespace Bench {
 
+// $CHENGYING_BENCH_DATA, or "chengying-bench" in the temporary folder; made when missing.
+inline QString sampleFolder()
+{
+    const QString dir =
+        qEnvironmentVariable("CHENGYING_BENCH_DATA", QDir::temp().filePath(QStringLiteral("chengying-bench")));
+    QDir().mkpath(dir);
+    return dir;
+}
+
 // `dir`/sample-N.edb, written the first time; empty when it cannot be written.
 inline QString ensureSample(QTextStream &out, const QString &dir, int examinations)
 {
