@@ -13,6 +13,7 @@
 #include "RecordStorage.h"
 #include "RecordTreeIndex.h"
 #include "SampleRecords.h"
+#include "SearchIndex.h"
 #include "SpreadsheetExport.h"
 
 #include <QDir>
@@ -92,6 +93,8 @@ void benchDeletion(const QString &sample, const QString &dir)
     RecordTreeIndex tree = BuildRecordTree(engine);
     sqlite3 *db = nullptr;
     sqlite3_open(QFile::encodeName(plain).constData(), &db);
+    // The search index's triggers run in the same statements and need its tokenizer.
+    SearchIndex::registerTokenizer(db);
     sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=FULL; PRAGMA cache_size=-8192", nullptr,
                  nullptr, nullptr);
 
