@@ -10,6 +10,7 @@
 // 1,000,000 examinations is made once in $CHENGYING_BENCH_DATA (or the temp
 // folder) and kept. The run works on a copy beside it.
 #include "BenchFigures.h"
+#include "BenchSample.h"
 #include "Filing.h"
 #include "RecordDatabaseSession.h"
 #include "RecordSchema.h"
