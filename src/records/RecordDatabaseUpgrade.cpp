@@ -101,8 +101,17 @@ QString copyBySql(sqlite3 *db, const QString &path, const QList<FieldPair> *pair
             columns += ", " + RecordStorage::columnFor(p.target);
             values += ", " + RecordStorage::columnFor(p.source);
         }
+        // The rows go in first and the indexes are made after them, each in one sorted pass.
+        QList<QByteArray> indexes;
+        for (const RecordStorage::SchemaObject &o : RecordStorage::schemaFor(target, false)) {
+            if (o.type != "index")
+                continue;
+            statements.append("DROP INDEX upgraded." + o.name);
+            indexes.append(QByteArray(o.sql).replace("CREATE INDEX ", "CREATE INDEX upgraded."));
+        }
         statements.append("INSERT INTO upgraded.records(" + columns + ", del) SELECT " + values +
                           ", del FROM main.records ORDER BY rid");
+        statements.append(indexes);
     }
 
     {
