@@ -1,6 +1,7 @@
 // The login page driven through the real main window: the password box and
 // button, locking, the password change, the first-run window, and the
 // database controls (新建, 浏览, opening and upgrading at login).
+#include "FailingWritesVfs.h"
 #include "LoginController.h"
 #include "MainWindow.h"
 #include "Password.h"
@@ -9,6 +10,7 @@
 #include "ReadOnlyVfs.h"
 #include "RecordFixtures.h"
 #include "RecordTreeModel.h"
+#include "SearchIndex.h"
 #include "SettingsStore.h"
 #include "TabControl.h"
 #include "TestSupport.h"
@@ -29,6 +31,8 @@
 #include <QTreeView>
 
 #include <atomic>
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 using TestSupport::named;
@@ -339,6 +343,45 @@ private slots:
         QVERIFY(pagesEnabled(w));
         QCOMPARE(w.recordTree()->rowCount(), 1);
         QVERIFY(w.database().isReadOnly());
+        QCOMPARE(digest(db), before);
+    }
+
+    void searchIndexThatCannotBeBuiltIsSaid()
+    {
+        // A file written before the search index existed gets it at login; a
+        // full disk stops that, and the user is told why searches are slow.
+        const QString db = makeDatabase(u"noindex"_s);
+        {
+            sqlite3 *raw = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(db).constData(), &raw), SQLITE_OK);
+            QVERIFY(SearchIndex::registerTokenizer(raw));
+            QList<QByteArray> drops;
+            sqlite3_stmt *s = nullptr;
+            sqlite3_prepare_v2(raw, "SELECT type, name FROM sqlite_schema WHERE type IN ('trigger', 'view')", -1, &s,
+                               nullptr);
+            while (sqlite3_step(s) == SQLITE_ROW)
+                drops.append("DROP " + QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(s, 0))) + " " +
+                             reinterpret_cast<const char *>(sqlite3_column_text(s, 1)));
+            sqlite3_finalize(s);
+            drops.append("DROP TABLE search_index");
+            for (const QByteArray &sql : drops)
+                QCOMPARE(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(raw);
+        }
+        const QByteArray before = digest(db);
+        FailingWritesVfs disk; // before the open: the connection takes its layer then
+        disk.arm();
+        MainWindow &w = open(QString(), db);
+        clickLogin(w);
+        QVERIFY(shownTexts().contains(u"搜索索引未能建立（磁盘空间不足或数据库无法写入），搜索将逐条查找，速度较慢。"
+                                      u"下次登录时会再次建立。"_s));
+        // Logged in all the same, with the file as it was.
+        QVERIFY(w.values().LoggedIn);
+        QCOMPARE(w.recordTree()->rowCount(), 1);
+        QVERIFY(!w.database().engine().HasSearchIndex());
+        disk.disarm();
+        w.close();
+        m_f->window.reset();
         QCOMPARE(digest(db), before);
     }
 

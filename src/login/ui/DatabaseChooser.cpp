@@ -106,9 +106,20 @@ void DatabaseChooser::buildSearchIndex()
     // a million examinations. Closing the window meanwhile stops the build,
     // which leaves the file as it was.
     RecordDatabaseSession *database = m_s.database;
+    bool built = false;
+    bool interrupted = false;
     runBesideWindow(
-        u" 正在建立搜索索引，请稍候…"_s, 0, [database] { database->buildSearchIndex(); },
-        [database] { database->interruptSearchIndex(); });
+        u" 正在建立搜索索引，请稍候…"_s, 0, [database, &built] { built = database->buildSearchIndex(); },
+        [database, &interrupted] {
+            interrupted = true;
+            database->interruptSearchIndex();
+        });
+    // Searching still works, record by record; the next login tries again.
+    if (!built && !interrupted)
+        m_s.messages->notify(m_s.window, u"提示"_s,
+                             u"搜索索引未能建立（磁盘空间不足或数据库无法写入），搜索将逐条查找，速度较慢。"
+                             u"下次登录时会再次建立。"_s,
+                             MessageBoxes::Icon::Information);
 }
 
 void DatabaseChooser::runBesideWindow(const QString &caption, int showAfterMs, const std::function<void()> &work,
