@@ -1,10 +1,10 @@
 #include "RecordSearch.h"
 
-#include "Filing.h"
 #include "RecordEngine.h"
 #include "RecordSchema.h"
 #include "RecordTreeIndex.h"
 #include "SearchIndex.h"
+#include "TextSpaces.h"
 
 #include <QStringList>
 
@@ -63,8 +63,8 @@ QString fieldText(const QVariant &value, FieldType type)
 SearchCriteria SearchCriteria::fromTexts(const QString &name, const QString &referrer, const QString &examiner,
                                          const QString &keyword)
 {
-    return {Filing::withoutSpaces(name), Filing::withoutSpaces(referrer),
-            Filing::withoutSpaces(examiner), Filing::withoutSpaces(keyword)};
+    return {withoutSpaces(name), withoutSpaces(referrer),
+            withoutSpaces(examiner), withoutSpaces(keyword)};
 }
 
 bool SearchCriteria::isEmpty() const

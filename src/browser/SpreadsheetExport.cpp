@@ -1,9 +1,9 @@
 #include "SpreadsheetExport.h"
 
-#include "Filing.h"
 #include "RecordEngine.h"
 #include "RecordSearch.h"
 #include "RecordSchema.h"
+#include "TextSpaces.h"
 
 #include <utility>
 
@@ -45,7 +45,7 @@ QString DepartmentFilter(const QString &boxText)
 {
     if (boxText == AllDepartments || boxText.isEmpty())
         return {};
-    return Filing::withoutSpaces(boxText);
+    return withoutSpaces(boxText);
 }
 
 bool MatchingRecords(RecordEngine &engine, const Filter &filter, std::vector<int> *numbers, QString *error)

@@ -1,5 +1,6 @@
 #include "FormRules.h"
 
+#include "TextSpaces.h"
 using namespace Qt::StringLiterals;
 
 namespace FormRules {
@@ -27,16 +28,6 @@ const AddressKindLayout *addressKindLayout(const QString &caption)
         if (caption == QStringView(layout.caption))
             return &layout;
     return nullptr;
-}
-
-QString withoutSpaces(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        if (c != u' ' && c != QChar(0x3000))
-            out.append(c);
-    return out;
 }
 
 bool pickClearsDoctor(const QString &departmentBeforeDropDown, const QString &picked)

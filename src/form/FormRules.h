@@ -26,9 +26,6 @@ struct AddressKindLayout {
 // The layout of a caption of "地址标识右键", or nullptr for any other text.
 const AddressKindLayout *addressKindLayout(const QString &caption);
 
-// The ASCII space and the ideographic space removed wherever they stand.
-QString withoutSpaces(const QString &text);
-
 // Picking a department from the list clears the doctor typed for another
 // department, but keeps one typed before any department was chosen and one
 // of the same department picked again.

@@ -1,7 +1,7 @@
 #include "ReportLayout.h"
 
-#include "FormRules.h"
 #include "Gbk.h"
+#include "TextSpaces.h"
 #include "WrapReportText.h"
 
 using namespace Qt::StringLiterals;
@@ -109,7 +109,6 @@ ReportPage layout(const ReportSnapshot &s)
     page.paper = rows.paper;
     page.title = s.title;
     PageBuilder b(page);
-    using FormRules::withoutSpaces;
 
     // The title stands centred by its GBK length; a long one starts at the
     // margin rather than left of the page.

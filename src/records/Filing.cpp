@@ -2,6 +2,7 @@
 
 #include "RecordEngine.h"
 #include "RecordSchema.h"
+#include "TextSpaces.h"
 
 using namespace Qt::StringLiterals;
 
@@ -86,14 +87,6 @@ private:
 } // namespace
 
 namespace Filing {
-
-QString withoutSpaces(const QString &text)
-{
-    QString s = text;
-    s.remove(u' ');
-    s.remove(QChar(0x3000));
-    return s;
-}
 
 FilingResult FileExamination(RecordEngine &engine, const ExaminationEntry &entry)
 {

@@ -49,9 +49,6 @@ struct FilingResult {
 
 namespace Filing {
 
-// Text with every space removed, as names, ages, addresses and doctors are stored.
-QString withoutSpaces(const QString &text);
-
 // Appends the examination to the record database "超声库", under the last year
 // folder and its last month when they match the examination's date, else
 // under new folders appended before it. Everything is written in one

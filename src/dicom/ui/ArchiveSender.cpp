@@ -12,6 +12,7 @@
 #include "SettingsStore.h"
 #include "StoreSender.h"
 #include "StudyObjects.h"
+#include "TextSpaces.h"
 
 #include <QImageReader>
 #include <QThread>
@@ -24,15 +25,15 @@ StudyDescription describe(const ExaminationEntry &entry, const std::optional<Wor
                           const QString &reportTitle, const QDateTime &now)
 {
     StudyDescription s;
-    s.personName = Filing::withoutSpaces(entry.name);
+    s.personName = withoutSpaces(entry.name);
     s.sex = entry.sexText;
-    s.age = Filing::withoutSpaces(entry.age);
+    s.age = withoutSpaces(entry.age);
     s.ageUnit = entry.ageUnitCaption;
     s.examinationDate = entry.time.date();
     s.filedAt = now;
-    s.examiningDoctor = Filing::withoutSpaces(entry.examiningDoctor);
-    s.referringDoctor = Filing::withoutSpaces(entry.referringDoctor);
-    s.department = Filing::withoutSpaces(entry.department);
+    s.examiningDoctor = withoutSpaces(entry.examiningDoctor);
+    s.referringDoctor = withoutSpaces(entry.referringDoctor);
+    s.department = withoutSpaces(entry.department);
     s.reportTitle = reportTitle;
     if (chosen) {
         // The archive files the study under the patient the worklist named.
@@ -243,9 +244,9 @@ ArchiveSender::ReportSource plainReportSource(const ProcessValues &values)
         SimpleReport r;
         r.title = values.ReportTitle;
         r.particulars = u"姓名：%1　性别：%2　年龄：%3%4　科室：%5　送检医师：%6　检查医师：%7　检查日期：%8"_s.arg(
-            Filing::withoutSpaces(e.name), e.sexText, Filing::withoutSpaces(e.age), e.ageUnitCaption,
-            Filing::withoutSpaces(e.department), Filing::withoutSpaces(e.referringDoctor),
-            Filing::withoutSpaces(e.examiningDoctor), e.time.date().toString(u"yyyy-MM-dd"_s));
+            withoutSpaces(e.name), e.sexText, withoutSpaces(e.age), e.ageUnitCaption,
+            withoutSpaces(e.department), withoutSpaces(e.referringDoctor),
+            withoutSpaces(e.examiningDoctor), e.time.date().toString(u"yyyy-MM-dd"_s));
         r.findings = e.findings;
         r.impression = e.impression;
         r.remarks = e.remarks;

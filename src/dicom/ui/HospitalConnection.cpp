@@ -4,6 +4,7 @@
 #include "DatabaseChooser.h"
 #include "DicomSettingsRows.h"
 #include "FilingController.h"
+#include "TextSpaces.h"
 #include "WorklistController.h"
 
 HospitalConnection::HospitalConnection(const PageContext &context, FormPage *form, FilingController *filing,
@@ -31,5 +32,5 @@ void HospitalConnection::onFiled(const ExaminationEntry &entry)
         if (m_capture->CapturedImagePaths().contains(path))
             pictures.append(path);
     }
-    m_sender->queueExamination(entry, m_worklist->entryFor(Filing::withoutSpaces(entry.name)), pictures);
+    m_sender->queueExamination(entry, m_worklist->entryFor(withoutSpaces(entry.name)), pictures);
 }

@@ -5,12 +5,12 @@
 #include "Button.h"
 #include "DicomNetwork.h"
 #include "DicomText.h"
-#include "Filing.h"
 #include "FindControl.h"
 #include "FormPage.h"
 #include "HintLine.h"
 #include "MessageBoxes.h"
 #include "SettingsStore.h"
+#include "TextSpaces.h"
 #include "WorklistWindow.h"
 
 #include <QDateEdit>
@@ -135,7 +135,7 @@ void WorklistController::forget()
 
 std::optional<WorklistEntry> WorklistController::entryFor(const QString &filedName) const
 {
-    if (!m_chosen || Filing::withoutSpaces(m_chosen->name) != filedName)
+    if (!m_chosen || withoutSpaces(m_chosen->name) != filedName)
         return std::nullopt;
     return m_chosen;
 }

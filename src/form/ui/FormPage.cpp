@@ -11,6 +11,7 @@
 #include "SettingKeys.h"
 #include "SettingsStore.h"
 #include "StartupSettings.h"
+#include "TextSpaces.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -117,7 +118,7 @@ bool FormPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_departmentPopup) {
         if (event->type() == QEvent::Show)
-            m_departmentBeforeDropDown = FormRules::withoutSpaces(m_departmentBox->currentText());
+            m_departmentBeforeDropDown = withoutSpaces(m_departmentBox->currentText());
         return false;
     }
     if (watched == m_sexLabel || watched == m_sexBox) {
@@ -162,7 +163,7 @@ void FormPage::setAddressKind(const QString &caption)
 
 void FormPage::onDepartmentPicked(int index)
 {
-    const QString picked = FormRules::withoutSpaces(m_departmentBox->itemText(index));
+    const QString picked = withoutSpaces(m_departmentBox->itemText(index));
     fillReferringDoctors(picked);
     if (FormRules::pickClearsDoctor(m_departmentBeforeDropDown, picked))
         m_referringDoctorBox->setEditText(QString());
@@ -178,7 +179,7 @@ void FormPage::onDepartmentEdited(const QString &text)
         fillReferringDoctors(QString());
         break;
     case FormRules::TypedDepartment::FillFromList:
-        fillReferringDoctors(FormRules::withoutSpaces(text));
+        fillReferringDoctors(withoutSpaces(text));
         break;
     }
     showPaperHint();

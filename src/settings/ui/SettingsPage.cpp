@@ -3,7 +3,6 @@
 #include "ChoiceLists.h"
 #include "DesktopLauncher.h"
 #include "FindControl.h"
-#include "FormRules.h"
 #include "HintLine.h"
 #include "MessageBoxes.h"
 #include "ProcessValues.h"
@@ -12,6 +11,7 @@
 #include "SettingsStore.h"
 #include "StartupSettings.h"
 #include "TabControl.h"
+#include "TextSpaces.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -88,7 +88,7 @@ void SettingsPage::refuseWrite()
 
 void SettingsPage::onExaminingDoctorButton()
 {
-    const QString name = FormRules::withoutSpaces(combo(u"检查医师设置组合框"_s)->currentText());
+    const QString name = withoutSpaces(combo(u"检查医师设置组合框"_s)->currentText());
     if (name.isEmpty()) {
         notify(u"请指定具体名单再操作。"_s);
         return;
@@ -123,7 +123,7 @@ void SettingsPage::onExaminingDoctorButton()
 
 void SettingsPage::onDepartmentButton()
 {
-    const QString name = FormRules::withoutSpaces(combo(u"送检科室设置组合框"_s)->currentText());
+    const QString name = withoutSpaces(combo(u"送检科室设置组合框"_s)->currentText());
     if (name.isEmpty())
         return;
     const QString operation = combo(u"送检科室操作组合框"_s)->currentText();
@@ -181,7 +181,7 @@ void SettingsPage::onDoctorDepartmentPicked()
 void SettingsPage::onReferringDoctorButton()
 {
     const QString department = combo(u"送检医师所在科组合框"_s)->currentText();
-    const QString doctor = FormRules::withoutSpaces(combo(u"送检医师设置组合框"_s)->currentText());
+    const QString doctor = withoutSpaces(combo(u"送检医师设置组合框"_s)->currentText());
     if (department.isEmpty()) {
         notify(u"请选择一个科室。"_s);
         return;
@@ -221,7 +221,7 @@ void SettingsPage::onSoftwareTitleButton()
     const QString text = edit->text();
     QString caption;
     bool stored = false;
-    if (!FormRules::withoutSpaces(text).isEmpty()) {
+    if (!withoutSpaces(text).isEmpty()) {
         values.SoftwareTitle = text.trimmed();
         caption = values.SoftwareTitle;
         stored = m_context.settings->write(SettingKeys::SoftwareTitle, values.SoftwareTitle);
@@ -256,7 +256,7 @@ void SettingsPage::onFontSizeButton()
 void SettingsPage::onReportTitleButton()
 {
     const QString text =
-        FormRules::withoutSpaces(findControl<QLineEdit>(m_context.window, u"报告单标题编辑框"_s)->text());
+        withoutSpaces(findControl<QLineEdit>(m_context.window, u"报告单标题编辑框"_s)->text());
     m_context.values->ReportTitle = text.isEmpty() ? QString::fromUtf16(StartupSettings::DefaultReportTitle) : text;
     if (!m_context.settings->write(SettingKeys::ReportTitle, text))
         refuseWrite();
