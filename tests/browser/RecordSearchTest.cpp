@@ -4,17 +4,16 @@
 #include "RecordSearch.h"
 #include "Filing.h"
 #include "RecordDatabaseSession.h"
+#include "RecordFixtures.h"
 #include "RecordEngine.h"
 #include "RecordSchema.h"
 #include "RecordTreeIndex.h"
 #include "SampleRecords.h"
-#include "SearchIndex.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 namespace F = RecordField;
@@ -60,29 +59,6 @@ bool file(RecordEngine &engine, const Exam &e)
     entry.examiningDoctor = e.examiner;
     entry.department = e.department;
     return Filing::FileExamination(engine, entry).ok;
-}
-
-// Takes the search index out of a file, leaving it as files were written before it existed.
-bool dropIndex(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
-              SearchIndex::registerTokenizer(db);
-    QList<QByteArray> drops;
-    if (ok) {
-        sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_schema WHERE type IN ('trigger', 'view')", -1, &s,
-                           nullptr);
-        while (sqlite3_step(s) == SQLITE_ROW)
-            drops.append("DROP " + QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(s, 0))) + " " +
-                         reinterpret_cast<const char *>(sqlite3_column_text(s, 1)));
-        sqlite3_finalize(s);
-        drops.append("DROP TABLE search_index");
-    }
-    for (const QByteArray &sql : drops)
-        ok = ok && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
 }
 
 SearchCriteria keyword(const QString &k)
@@ -228,7 +204,7 @@ private slots:
     {
         makeFixture(u"older"_s);
         m_engine.CloseAll();
-        QVERIFY(dropIndex(path(u"older"_s)));
+        QVERIFY(dropSearchIndex(path(u"older"_s)));
         RecordDatabaseSession session;
         QCOMPARE(session.open(path(u"older"_s)), RecordDatabaseSession::OpenResult::Ready);
         RecordEngine &engine = session.engine();

@@ -10,7 +10,6 @@
 #include "ReadOnlyVfs.h"
 #include "RecordFixtures.h"
 #include "RecordTreeModel.h"
-#include "SearchIndex.h"
 #include "SettingsStore.h"
 #include "TabControl.h"
 #include "TestSupport.h"
@@ -31,8 +30,6 @@
 #include <QTreeView>
 
 #include <atomic>
-
-#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 using TestSupport::named;
@@ -351,23 +348,7 @@ private slots:
         // A file written before the search index existed gets it at login; a
         // full disk stops that, and the user is told why searches are slow.
         const QString db = makeDatabase(u"noindex"_s);
-        {
-            sqlite3 *raw = nullptr;
-            QCOMPARE(sqlite3_open(QFile::encodeName(db).constData(), &raw), SQLITE_OK);
-            QVERIFY(SearchIndex::registerTokenizer(raw));
-            QList<QByteArray> drops;
-            sqlite3_stmt *s = nullptr;
-            sqlite3_prepare_v2(raw, "SELECT type, name FROM sqlite_schema WHERE type IN ('trigger', 'view')", -1, &s,
-                               nullptr);
-            while (sqlite3_step(s) == SQLITE_ROW)
-                drops.append("DROP " + QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(s, 0))) + " " +
-                             reinterpret_cast<const char *>(sqlite3_column_text(s, 1)));
-            sqlite3_finalize(s);
-            drops.append("DROP TABLE search_index");
-            for (const QByteArray &sql : drops)
-                QCOMPARE(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-            sqlite3_close(raw);
-        }
+        QVERIFY(dropSearchIndex(db));
         const QByteArray before = digest(db);
         FailingWritesVfs disk; // before the open: the connection takes its layer then
         disk.arm();
