@@ -85,28 +85,6 @@ QString keywordScan(const QString &keyword)
     return u"SELECT r.rid FROM records r WHERE "_s + tests.join(u" OR "_s);
 }
 
-bool dropIndex(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
-              SearchIndex::registerTokenizer(db);
-    QList<QByteArray> drops;
-    sqlite3_stmt *s = nullptr;
-    if (ok && sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_schema WHERE type IN ('trigger', 'view')", -1,
-                                 &s, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(s) == SQLITE_ROW)
-            drops.append("DROP " + QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(s, 0))) + " " +
-                         reinterpret_cast<const char *>(sqlite3_column_text(s, 1)));
-    }
-    sqlite3_finalize(s);
-    drops.append("DROP TABLE search_index");
-    drops.append("VACUUM");
-    for (const QByteArray &sql : drops)
-        ok = ok && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
-}
-
 QString ensureSample(const QString &dir, int examinations)
 {
     const QString path = QDir(dir).filePath(u"search-%1-older.edb"_s.arg(examinations));
@@ -115,7 +93,7 @@ QString ensureSample(const QString &dir, int examinations)
     out << "writing " << examinations << " examinations to " << path << " ..." << Qt::endl;
     QString error;
     const QString made = path + u".new.edb"_s;
-    if (!SampleRecords::write(made, examinations, 1, &error) || !dropIndex(made) || !QFile::rename(made, path)) {
+    if (!SampleRecords::write(made, examinations, 1, &error) || !Bench::dropSearchIndex(made, true) || !QFile::rename(made, path)) {
         out << "cannot write the sample: " << error << Qt::endl;
         return {};
     }

@@ -328,26 +328,8 @@ void benchDeleteMonth(const QString &path)
 
 // Upgrades an old-layout copy of the sample (科别 and 住址, no 地址标识), which
 // rebuilds every record in the current layout; the floor is SQLite copying the
-// same file with VACUUM INTO.
-// Files of the old layouts were written before the search index existed.
-void dropSearchIndex(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open(QFile::encodeName(path).constData(), &db);
-    SearchIndex::registerTokenizer(db);
-    QList<QByteArray> drops;
-    sqlite3_stmt *s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_schema WHERE type IN ('trigger', 'view')", -1, &s, nullptr);
-    while (sqlite3_step(s) == SQLITE_ROW)
-        drops.append("DROP " + QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(s, 0))) + " " +
-                     reinterpret_cast<const char *>(sqlite3_column_text(s, 1)));
-    sqlite3_finalize(s);
-    drops.append("DROP TABLE IF EXISTS search_index");
-    for (const QByteArray &sql : drops)
-        sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-}
-
+// same file with VACUUM INTO. Files of the old layouts were written before
+// the search index existed.
 void benchUpgrade(const QString &path)
 {
     const QString old = path + u".old-layout"_s;
@@ -356,7 +338,7 @@ void benchUpgrade(const QString &path)
     for (const QString &f : QStringList{old, old + u".bak"_s, sort, vacuumed})
         QFile::remove(f);
     QFile::copy(path, old);
-    dropSearchIndex(old);
+    Bench::dropSearchIndex(old, false);
     rawExec(old, "UPDATE fields SET name = '科别' WHERE name = '送检科室';"
                  "UPDATE fields SET name = '住址' WHERE name = '地址';"
                  "UPDATE fields SET name = '旧标识' WHERE name = '地址标识';");
