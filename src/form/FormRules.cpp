@@ -45,10 +45,4 @@ TypedDepartment typedDepartment(const QStringList &departments, const QString &t
     return TypedDepartment::FillFromList;
 }
 
-QString paperHint(bool a4)
-{
-    return a4 ? u"当前用A4纸打印报告，若需16开纸打印请右击<打印报告>按钮或到设置标签页进行设置。"_s
-              : u"当前用16开纸打印报告，若需A4纸打印请右击<打印报告>按钮或到设置标签页进行设置。"_s;
-}
-
 } // namespace FormRules

@@ -39,7 +39,4 @@ enum class TypedDepartment {
 };
 TypedDepartment typedDepartment(const QStringList &departments, const QString &typed);
 
-// The hint about the paper the report prints on.
-QString paperHint(bool a4);
-
 } // namespace FormRules

@@ -8,6 +8,7 @@
 #include "NumLock.h"
 #include "ProcessValues.h"
 #include "ReportBoxes.h"
+#include "SetPaper.h"
 #include "SettingKeys.h"
 #include "SettingsStore.h"
 #include "StartupSettings.h"
@@ -212,7 +213,7 @@ void FormPage::fillReferringDoctors(const QString &department)
 
 void FormPage::showPaperHint()
 {
-    m_context.hint->show(FormRules::paperHint(m_context.values->PaperA4));
+    m_context.hint->show(paperHint(m_context.values->PaperA4));
 }
 
 void FormPage::prepareAgeEntry()
