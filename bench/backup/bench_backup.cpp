@@ -156,8 +156,11 @@ int main(int argc, char **argv)
     if (Runs > 0) {
         row(u"backup (copy, check, rename), median of 3"_s, median(backup), median(cp));
         row(u"  the same beside cp + fsync"_s, median(backup), median(cpSync));
-        row(u"  of which the copy (online backup + fsync)"_s, median(copyPart), median(cpSync));
-        row(u"  of which the check (integrity, count, max)"_s, median(backup) - median(copyPart), median(cp));
+        row(u"  of which the copy (online backup)"_s, median(copyPart), median(cp));
+        // The check reads the copy while its fsync runs beside it.
+        row(u"  of which the check (integrity, count, max) and fsync"_s, median(backup) - median(copyPart),
+            median(cpSync) - median(cp));
+        out << "  (floor of the check row: the fsync of cp + fsync alone)" << Qt::endl;
     }
 
     // Typing during the backup a login starts, on the real window.
