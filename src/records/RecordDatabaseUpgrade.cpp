@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <optional>
@@ -145,8 +146,9 @@ bool renameOldFields(RecordEngine &engine)
 bool keepOldFile(const QString &databasePath, bool replacedAfter, QString *backupPath)
 {
     const QString candidate = RecordDatabaseUpgrade::backupPathFor(databasePath);
-    const bool linked = replacedAfter && ::link(QFile::encodeName(databasePath).constData(),
-                                                 QFile::encodeName(candidate).constData()) == 0;
+    // A database reached through a symbolic link: the name goes to the file.
+    const bool linked = replacedAfter && ::linkat(AT_FDCWD, QFile::encodeName(databasePath).constData(), AT_FDCWD,
+                                                   QFile::encodeName(candidate).constData(), AT_SYMLINK_FOLLOW) == 0;
     if (!linked && (!QFile::copy(databasePath, candidate) || !RecordStorage::syncToDisk(candidate))) {
         QFile::remove(candidate);
         return false;

@@ -524,16 +524,19 @@ bool RecordEngine::ReplaceWith(const QString &aliasOrPath, const QString &path)
     const QString replacement = absolute(withExtension(path));
     if (replacement == e->path || entryFor(replacement))
         return fail(u"the new file is open"_s);
+    // Through a symbolic link the file itself is replaced, where it lies.
+    const QString canonical = QFileInfo(e->path).canonicalFilePath();
+    const QString target = canonical.isEmpty() ? e->path : canonical;
     const bool exclusive = e->file->isExclusive();
     FileLock lock = e->file->takeLock();
     e->file.reset();
     QString error;
-    if (!renameOrCopyOver(replacement, e->path)) {
+    if (!renameOrCopyOver(replacement, target)) {
         error = u"cannot put the new file in place"_s;
     } else {
-        RecordStorage::syncToDisk(QFileInfo(e->path).absolutePath());
+        RecordStorage::syncToDisk(QFileInfo(target).absolutePath());
         // A journal kept beside the old file belongs to it.
-        QFile::remove(e->path + u"-journal"_s);
+        QFile::remove(target + u"-journal"_s);
     }
     QString openError;
     std::unique_ptr<RecordFile> file = RecordFile::openUnchecked(e->path, exclusive, &openError, std::move(lock));
