@@ -18,6 +18,7 @@
 #include "MainWindowLayout.h"
 #include "OrganPanel.h"
 #include "PageLock.h"
+#include "PictureListController.h"
 #include "PrintController.h"
 #include "ReportPainter.h"
 #include "RecordTreeModel.h"
@@ -133,17 +134,20 @@ void MainWindow::createPages()
     m_hoverHints = new HoverHints(context, this);
     m_helpPages = new HelpPages(context, this);
 
-    // The video group and the F4 key; the preview starts at the first activation.
-    m_capture = new CaptureController(context, this);
+    // The captured-image list with the report picture; the video group and
+    // the F4 key, whose grabs join the list; the preview starts at the first
+    // activation.
+    m_pictures = new PictureListController(context, this);
+    m_capture = new CaptureController(context, m_pictures, this);
     connect(this, &MainWindow::firstActivated, m_capture, &CaptureController::onFirstActivated);
     connect(this, &MainWindow::closeRequested, m_capture, &CaptureController::onCloseRequested);
-    m_filing = new FilingController(context, m_organPanel, m_records, m_capture, this);
+    m_filing = new FilingController(context, m_organPanel, m_records, m_capture, m_pictures, this);
     m_print = new PrintController(context, m_records, this);
     // The archive gets the report page as printing draws it: the snapshot is
     // taken on the window's thread right after filing, the PDF is drawn on
     // the sender's thread.
     m_hospital = new HospitalConnection(
-        context, m_form, m_filing, m_capture, m_databases,
+        context, m_form, m_filing, m_capture, m_pictures, m_databases,
         [print = m_print](const ExaminationEntry &) -> ReportPdfSupplier {
             return [snapshot = print->diagnosisSnapshot()] { return renderReportPdf(snapshot); };
         },

@@ -26,6 +26,7 @@ class ImageViewerWindow;
 class LoginController;
 class OrganPanel;
 class PageLock;
+class PictureListController;
 class PrintController;
 class RecordsPage;
 class SearchController;
@@ -75,6 +76,7 @@ public:
     FilingController *filing() const { return m_filing; }
     LoginController *login() const { return m_login; }
     CaptureController *capture() const { return m_capture; }
+    PictureListController *pictures() const { return m_pictures; }
     HelpPages *helpPages() const { return m_helpPages; }
     PrintController *printing() const { return m_print; }
     HospitalConnection *hospital() const { return m_hospital; }
@@ -113,6 +115,7 @@ private:
     DatabaseChooser *m_databases = nullptr;
     LoginController *m_login = nullptr;
     CaptureController *m_capture = nullptr;
+    PictureListController *m_pictures = nullptr;
     HoverHints *m_hoverHints = nullptr;
     HelpPages *m_helpPages = nullptr;
     FilingController *m_filing = nullptr;

@@ -3,6 +3,7 @@
 #include "CaptureController.h"
 #include "Clock.h"
 #include "MainWindow.h"
+#include "PictureListController.h"
 #include "RecordingMessageBoxes.h"
 #include "TabControl.h"
 #include "TestSupport.h"
@@ -43,6 +44,7 @@ public:
         services.desktopFolder = desktop.path();
         window = std::make_unique<MainWindow>(run.path(), services);
         controller = window->findChild<CaptureController *>(QStringLiteral("CaptureController"));
+        pictures = window->findChild<PictureListController *>(QStringLiteral("PictureListController"));
         VideoSource::Options fast;
         fast.silenceTimeoutMs = 600;
         fast.maxRestarts = 2;
@@ -80,4 +82,5 @@ public:
     std::shared_ptr<FileDialogs> files;
     std::unique_ptr<MainWindow> window;
     CaptureController *controller = nullptr;
+    PictureListController *pictures = nullptr;
 };

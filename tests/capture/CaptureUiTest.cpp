@@ -56,7 +56,7 @@ void drag(QWidget *bar, QPoint by)
 QImage savedPicture(CaptureFixture &f, int index)
 {
     f.controller->pictureWriter().waitForDone();
-    return QImage(f.controller->CapturedImagePaths().at(index));
+    return QImage(f.pictures->CapturedImagePaths().at(index));
 }
 
 } // namespace
@@ -376,7 +376,7 @@ void CaptureUiTest::grabInCardModeSavesTheWholeFrame()
     const QString folder = PictureFiles::imageFolder(f.desktop.path());
     QVERIFY(!QDir(folder).exists());
     f.named<Button>(u"采集图像按钮"_s)->click();
-    QCOMPARE(f.controller->CapturedImagePaths(), QStringList{QDir(folder).filePath(u"2010-3-7 9-5-2.bmp"_s)});
+    QCOMPARE(f.pictures->CapturedImagePaths(), QStringList{QDir(folder).filePath(u"2010-3-7 9-5-2.bmp"_s)});
     QCOMPARE(savedPicture(f, 0).size(), QSize(640, 480));
     QCOMPARE(TestSupport::readFile(QDir(folder).filePath(u"说明.txt"_s)), PictureFiles::noteBytes());
     QCOMPARE(f.named<QLabel>(u"提示透明标签"_s)->text(),
@@ -385,7 +385,7 @@ void CaptureUiTest::grabInCardModeSavesTheWholeFrame()
     auto *list = f.named<QListWidget>(u"截图超级列表框"_s);
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->item(0)->text(), u" 9-5-2"_s);
-    const QImage thumb = f.controller->ThumbnailImageList().at(0);
+    const QImage thumb = f.pictures->ThumbnailImageList().at(0);
     QCOMPARE(thumb.size(), QSize(64, 64));
     // 640 x 480 fits 64 x 48 with white bands of 8 above and below.
     QCOMPARE(thumb.pixel(32, 2), qRgb(255, 255, 255));
@@ -440,8 +440,8 @@ void CaptureUiTest::twoGrabsInOneSecond()
     f.controller->GrabImage();
     f.controller->GrabImage();
     f.controller->pictureWriter().waitForDone();
-    QCOMPARE(f.controller->CapturedImagePaths().size(), 2);
-    QCOMPARE(f.controller->CapturedImagePaths().at(0), f.controller->CapturedImagePaths().at(1));
+    QCOMPARE(f.pictures->CapturedImagePaths().size(), 2);
+    QCOMPARE(f.pictures->CapturedImagePaths().at(0), f.pictures->CapturedImagePaths().at(1));
     QCOMPARE(f.named<QListWidget>(u"截图超级列表框"_s)->count(), 2);
     const QStringList files = QDir(PictureFiles::imageFolder(f.desktop.path())).entryList({u"*.bmp"_s});
     QCOMPARE(files, QStringList{u"2010-3-7 9-5-2.bmp"_s});
@@ -449,7 +449,7 @@ void CaptureUiTest::twoGrabsInOneSecond()
     // Without video a grab does nothing.
     f.controller->StopVideo();
     QVERIFY(f.controller->GrabImage().isNull());
-    QCOMPARE(f.controller->CapturedImagePaths().size(), 2);
+    QCOMPARE(f.pictures->CapturedImagePaths().size(), 2);
 }
 
 void CaptureUiTest::regionNeedsRunningVideo()
@@ -526,7 +526,7 @@ void CaptureUiTest::closingMidwayLosesNothing()
         f.controller->GrabImage();
         f.clock->time = f.clock->time.addSecs(1);
     }
-    const QStringList paths = f.controller->CapturedImagePaths();
+    const QStringList paths = f.pictures->CapturedImagePaths();
 
     // The window goes while the left button still holds a bar: the bars are
     // destroyed before the capture controls, which must not touch them then.

@@ -3,6 +3,7 @@
 #include "CaptureFixture.h"
 #include "FileDialogs.h"
 #include "ImageViewerWindow.h"
+#include "PictureListController.h"
 #include "PictureFiles.h"
 #include "PictureFit.h"
 #include "PictureWriter.h"
@@ -72,16 +73,16 @@ private slots:
         CaptureFixture f(kSnow);
         f.activate();
         f.logIn();
-        QCOMPARE(f.controller->SelectedImageIndex(), -1);
+        QCOMPARE(f.pictures->SelectedImageIndex(), -1);
         QTest::mousePress(list(f)->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
-        QVERIFY(!f.controller->dragArmed());
+        QVERIFY(!f.pictures->dragArmed());
         QTest::mouseRelease(list(f)->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
 
         grab(f, 1);
         f.named<QPushButton>(u"清空不删除按钮"_s)->click();
-        QCOMPARE(f.controller->SelectedImageIndex(), -1);
+        QCOMPARE(f.pictures->SelectedImageIndex(), -1);
         QTest::mousePress(list(f)->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
-        QVERIFY(!f.controller->dragArmed());
+        QVERIFY(!f.pictures->dragArmed());
         QTest::mouseRelease(list(f)->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
     }
 
@@ -105,19 +106,19 @@ private slots:
         grab(f, 1);
         const QPoint item = itemCentre(f, 0);
         QTest::mousePress(list(f)->viewport(), Qt::LeftButton, {}, item);
-        QCOMPARE(f.controller->SelectedImageIndex(), 0);
-        QVERIFY(f.controller->dragArmed());
+        QCOMPARE(f.pictures->SelectedImageIndex(), 0);
+        QVERIFY(f.pictures->dragArmed());
         QTest::mouseMove(list(f)->viewport(), item + QPoint(5, 0));
         // The list holds the mouse while dragging: the release comes to it wherever it is.
         auto *viewport = list(f)->viewport();
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, viewport->mapFromGlobal(f.window->mapToGlobal(release)));
-        QVERIFY(!f.controller->dragArmed());
-        QCOMPARE(!f.controller->reportPicture().LaterPicture().isEmpty(), placed);
+        QVERIFY(!f.pictures->dragArmed());
+        QCOMPARE(!f.pictures->reportPicture().LaterPicture().isEmpty(), placed);
         QCOMPARE(f.named<Canvas>(u"诊断画板"_s)->image().isNull(), !placed);
         if (placed) {
-            QFile file(f.controller->CapturedImagePaths().at(0));
+            QFile file(f.pictures->CapturedImagePaths().at(0));
             QVERIFY(file.open(QIODevice::ReadOnly));
-            QCOMPARE(f.controller->reportPicture().LaterPicture(), file.readAll());
+            QCOMPARE(f.pictures->reportPicture().LaterPicture(), file.readAll());
         }
     }
 
@@ -152,11 +153,11 @@ private slots:
             QCoreApplication::sendEvent(board, &event);
         };
         drop({a}, 10);
-        QCOMPARE(f.controller->reportPicture().LaterPicture(), TestSupport::readFile(a));
+        QCOMPARE(f.pictures->reportPicture().LaterPicture(), TestSupport::readFile(a));
         // The second on the right half of the board goes right.
         drop({text, b}, 400);
-        QCOMPARE(f.controller->reportPicture().EarlierPicture(), TestSupport::readFile(a));
-        QCOMPARE(f.controller->reportPicture().PictureLayout(), ReportPicture::Layout::EarlierLeft);
+        QCOMPARE(f.pictures->reportPicture().EarlierPicture(), TestSupport::readFile(a));
+        QCOMPARE(f.pictures->reportPicture().PictureLayout(), ReportPicture::Layout::EarlierLeft);
         const QImage shown = f.named<Canvas>(u"模拟诊断画板"_s)->image();
         QVERIFY(shown.pixelColor(shown.width() / 4, shown.height() / 2).red() > 200);
         QVERIFY(shown.pixelColor(shown.width() * 3 / 4, shown.height() / 2).blue() > 200);
@@ -164,8 +165,8 @@ private slots:
 
         // Double-clicking the left one leaves the right one single and centred.
         QTest::mouseDClick(board, Qt::LeftButton, {}, QPoint(50, 90));
-        QCOMPARE(f.controller->reportPicture().PictureLayout(), ReportPicture::Layout::Single);
-        QCOMPARE(f.controller->reportPicture().LaterPicture(), TestSupport::readFile(b));
+        QCOMPARE(f.pictures->reportPicture().PictureLayout(), ReportPicture::Layout::Single);
+        QCOMPARE(f.pictures->reportPicture().LaterPicture(), TestSupport::readFile(b));
         const QImage single = f.named<Canvas>(u"模拟诊断画板"_s)->image();
         QVERIFY(single.pixelColor(single.width() / 2, single.height() / 2).blue() > 200);
         QCOMPARE(single.pixelColor(2, single.height() / 2), QColor(Qt::white));
@@ -177,27 +178,27 @@ private slots:
         f.activate();
         f.logIn();
         grab(f, 3);
-        const QStringList paths = f.controller->CapturedImagePaths();
-        const QList<QImage> thumbs = f.controller->ThumbnailImageList();
+        const QStringList paths = f.pictures->CapturedImagePaths();
+        const QList<QImage> thumbs = f.pictures->ThumbnailImageList();
         QVERIFY(thumbs.at(0) != thumbs.at(2)); // the snow differs from frame to frame
         list(f)->setCurrentRow(1);
-        QCOMPARE(f.controller->SelectedImageIndex(), 1);
+        QCOMPARE(f.pictures->SelectedImageIndex(), 1);
         QCOMPARE(f.named<QLabel>(u"提示透明标签"_s)->text(),
                  u"图片列表中的图片可以直接拖放到诊断图片框中。双击图片列表框中某图片，可展开浏览该图片。"_s);
         listAction(f, u"删此项不删文件"_s)->trigger();
 
-        QCOMPARE(f.controller->CapturedImagePaths(), (QStringList{paths.at(0), paths.at(2)}));
-        QCOMPARE(f.controller->ThumbnailImageList(), (QList<QImage>{thumbs.at(0), thumbs.at(2)}));
+        QCOMPARE(f.pictures->CapturedImagePaths(), (QStringList{paths.at(0), paths.at(2)}));
+        QCOMPARE(f.pictures->ThumbnailImageList(), (QList<QImage>{thumbs.at(0), thumbs.at(2)}));
         QCOMPARE(list(f)->count(), 2);
         QCOMPARE(list(f)->item(1)->text(), PictureFiles::listItemText(paths.at(2)));
-        QCOMPARE(f.controller->SelectedImageIndex(), -1);
+        QCOMPARE(f.pictures->SelectedImageIndex(), -1);
         QVERIFY(QFile::exists(paths.at(1)));
 
         list(f)->setCurrentRow(0);
         listAction(f, u"删此项且删文件"_s)->trigger();
         QVERIFY(!QFile::exists(paths.at(0)));
-        QCOMPARE(f.controller->CapturedImagePaths(), QStringList{paths.at(2)});
-        QCOMPARE(f.controller->ThumbnailImageList(), QList<QImage>{thumbs.at(2)});
+        QCOMPARE(f.pictures->CapturedImagePaths(), QStringList{paths.at(2)});
+        QCOMPARE(f.pictures->ThumbnailImageList(), QList<QImage>{thumbs.at(2)});
     }
 
     void emptyingAndDeletingRemovesExactlyTheListedFiles()
@@ -209,12 +210,12 @@ private slots:
         const QString folder = PictureFiles::imageFolder(f.desktop.path());
         const QString unlisted = QDir(folder).filePath(u"2009-1-1 8-0-0.bmp"_s);
         QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(unlisted, "BMP"));
-        const QStringList paths = f.controller->CapturedImagePaths();
+        const QStringList paths = f.pictures->CapturedImagePaths();
         f.named<QPushButton>(u"清空且删除按钮"_s)->click();
         QCOMPARE(list(f)->count(), 0);
-        QVERIFY(f.controller->CapturedImagePaths().isEmpty());
-        QVERIFY(f.controller->ThumbnailImageList().isEmpty());
-        QCOMPARE(f.controller->SelectedImageIndex(), -1);
+        QVERIFY(f.pictures->CapturedImagePaths().isEmpty());
+        QVERIFY(f.pictures->ThumbnailImageList().isEmpty());
+        QCOMPARE(f.pictures->SelectedImageIndex(), -1);
         for (const QString &path : paths)
             QVERIFY(!QFile::exists(path));
         QVERIFY(QFile::exists(unlisted));
@@ -247,7 +248,7 @@ private slots:
         listAction(f, u"打开方式"_s)->trigger();
         QCOMPARE(chosen->asked, u"选择程序"_s);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 10000);
-        const QString path = f.controller->CapturedImagePaths().at(0);
+        const QString path = f.pictures->CapturedImagePaths().at(0);
         QCOMPARE(QString::fromUtf8(TestSupport::readFile(out)), u"1\n"_s + path + u"\n"_s);
 
         // Cancelling starts nothing.
@@ -282,7 +283,7 @@ private slots:
         QVERIFY(viewer->path().isEmpty());
 
         // A listed file that was deleted meanwhile opens nothing.
-        QFile::remove(f.controller->CapturedImagePaths().at(0));
+        QFile::remove(f.pictures->CapturedImagePaths().at(0));
         listAction(f, u"查看图片"_s)->trigger();
         QVERIFY(!viewer->isOpen());
         QVERIFY(viewer->isHidden());

@@ -12,6 +12,7 @@
 #include "HospitalConnection.h"
 #include "LoginController.h"
 #include "MainWindow.h"
+#include "PictureListController.h"
 #include "ProcessValues.h"
 #include "RecordSchema.h"
 #include "SendQueue.h"
@@ -157,9 +158,10 @@ class HospitalConnectionTest : public QObject {
         if (!QTest::qWaitFor([capture] { return capture->VideoRunning(); }, 15000))
             return {};
         named<QPushButton>(&w, u"采集图像按钮"_s)->click();
-        if (capture->CapturedImagePaths().isEmpty())
+        const QStringList &paths = w.pictures()->CapturedImagePaths();
+        if (paths.isEmpty())
             return {};
-        const QString path = capture->CapturedImagePaths().last();
+        const QString path = paths.last();
         return QTest::qWaitFor([&path] { return !QImage(path).isNull(); }, 10000) ? path : QString();
     }
     void fileAndWaitForSender(MainWindow &w)

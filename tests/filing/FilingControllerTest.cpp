@@ -6,6 +6,7 @@
 #include "FailingWritesVfs.h"
 #include "LoginController.h"
 #include "MainWindow.h"
+#include "PictureListController.h"
 #include "ProcessValues.h"
 #include "RecordSchema.h"
 #include "RecordTreeModel.h"
@@ -141,10 +142,10 @@ private slots:
         QImage blue(640, 480, QImage::Format_RGB32);
         blue.fill(Qt::blue);
         QVERIFY(red.save(dir.filePath(u"a.png"_s)) && blue.save(dir.filePath(u"b.png"_s)));
-        auto *capture = w.findChild<CaptureController *>(u"CaptureController"_s);
+        auto *pictures = w.findChild<PictureListController *>(u"PictureListController"_s);
         const int right = w.geometry().left() + 900;
-        QVERIFY(capture->PlacePicture(TestSupport::readFile(dir.filePath(u"a.png"_s)), right));
-        QVERIFY(capture->PlacePicture(TestSupport::readFile(dir.filePath(u"b.png"_s)), right));
+        QVERIFY(pictures->PlacePicture(TestSupport::readFile(dir.filePath(u"a.png"_s)), right));
+        QVERIFY(pictures->PlacePicture(TestSupport::readFile(dir.filePath(u"b.png"_s)), right));
         const QSize device = named<Canvas>(&w, u"模拟诊断画板"_s)->size();
         file(w);
 
@@ -290,9 +291,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QTRY_VERIFY_WITH_TIMEOUT(w.capture()->VideoRunning(), 10000);
         fillForm(w);
-        const qsizetype grabbed = w.capture()->CapturedImagePaths().size();
+        const qsizetype grabbed = w.pictures()->CapturedImagePaths().size();
         QTest::mousePress(named<QPushButton>(&w, u"新建按钮"_s), Qt::RightButton);
-        QCOMPARE(w.capture()->CapturedImagePaths().size(), grabbed + 1);
+        QCOMPARE(w.pictures()->CapturedImagePaths().size(), grabbed + 1);
         QCOMPARE(named<QLabel>(&w, u"提示透明标签"_s)->text(),
                  u"如果对所采集的图像位置不满意，可点击<采集区域>按钮重新设置。"_s);
         QVERIFY(named<QLineEdit>(&w, u"姓名编辑框"_s)->text().isEmpty());

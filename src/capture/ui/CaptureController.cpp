@@ -5,15 +5,13 @@
 #include "CanvasSizing.h"
 #include "CaptureRegionEditor.h"
 #include "Clock.h"
-#include "FileDialogs.h"
 #include "FindControl.h"
 #include "GlobalHotkey.h"
 #include "GrabCrop.h"
 #include "HintLine.h"
-#include "ImageViewerWindow.h"
 #include "MessageBoxes.h"
+#include "PictureListController.h"
 #include "PictureFiles.h"
-#include "PictureFit.h"
 #include "PictureWriter.h"
 #include "ProcessValues.h"
 #include "SettingsStore.h"
@@ -23,19 +21,11 @@
 #include "VideoSourceDialog.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QBitmap>
-#include <QDropEvent>
 #include <QEventLoop>
-#include <QFile>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
-#include <QMimeData>
-#include <QMouseEvent>
-#include <QProcess>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -59,8 +49,8 @@ template <typename T> T *CaptureController::control(const QString &name) const
     return findControl<T>(m_context.window, name);
 }
 
-CaptureController::CaptureController(const PageContext &context, QObject *parent)
-    : QObject(parent), m_context(context), m_writer(new PictureWriter(this)),
+CaptureController::CaptureController(const PageContext &context, PictureListController *pictures, QObject *parent)
+    : QObject(parent), m_context(context), m_pictures(pictures), m_writer(new PictureWriter(this)),
       m_hotkey(new GlobalHotkey(kF4Keysym, Qt::Key_F4, context.window, kCaptureHotkeyId)),
       m_regionEditor(new CaptureRegionEditor(
           context, &m_region, [this] { return m_videoRunning; }, this)),
@@ -81,7 +71,6 @@ CaptureController::CaptureController(const PageContext &context, QObject *parent
         GrabImage();
         m_context.hint->show(u"如果对所采集的图像位置不满意，可点击<采集区域>按钮重新设置。"_s);
     });
-    setUpPictures();
     auto *menu = control<QMenu>(u"采集方式右键"_s);
     connect(control<Button>(u"采集图像按钮"_s), &Button::rightReleased, menu,
             [menu](const QPoint &pos) { menu->popup(pos); });
@@ -286,17 +275,7 @@ QImage CaptureController::GrabImage()
     PictureFiles::ensureImageFolder(folder);
     const QString path = PictureFiles::pictureFilePath(folder, m_context.clock->now());
     m_writer->write(picture, path);
-    m_capturedPaths.append(path);
-
-    const QImage thumbnail = PictureFit::thumbnail(picture);
-    control<Canvas>(u"图片组画板1"_s)->setImage(thumbnail);
-    m_thumbnails.append(thumbnail);
-    auto *list = control<QListWidget>(u"截图超级列表框"_s);
-    // The image list treats white as transparent: the letterbox bands take the list's own background.
-    QPixmap icon = QPixmap::fromImage(thumbnail);
-    icon.setMask(icon.createMaskFromColor(QColor(255, 255, 255), Qt::MaskInColor));
-    list->addItem(new QListWidgetItem(QIcon(icon), PictureFiles::listItemText(path)));
-    list->item(list->count() - 1)->setData(Qt::UserRole, path);
+    m_pictures->addGrabbedPicture(path, picture);
     emit pictureGrabbed(path);
     return picture;
 }
@@ -380,279 +359,4 @@ bool CaptureController::tryChoice(const SettingKey &key, const QString &value)
     m_pendingChoice = PendingChoice{&key, previous};
     StartVideo();
     return true;
-}
-
-namespace {
-
-// Where `诊断画板` lies in the main window: a drag from the list counts only
-// when released there.
-constexpr int BoardLeft = 497;
-constexpr int BoardRight = 969;
-constexpr int BoardTop = 75;
-constexpr int BoardBottom = 275;
-// Right of this column (from the window's left edge) a second picture goes right.
-constexpr int SideColumn = 733;
-
-QByteArray fileContent(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    // Nothing larger than a picture Qt would decode is read into memory.
-    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
-    if (limit > 0 && file.size() > limit)
-        return {};
-    return file.readAll();
-}
-
-QIcon listIcon(const QImage &thumbnail)
-{
-    // The image list treats white as transparent.
-    QPixmap icon = QPixmap::fromImage(thumbnail);
-    icon.setMask(icon.createMaskFromColor(QColor(255, 255, 255), Qt::MaskInColor));
-    return QIcon(icon);
-}
-
-} // namespace
-
-void CaptureController::setUpPictures()
-{
-    auto *list = control<QListWidget>(u"截图超级列表框"_s);
-    connect(list, &QListWidget::currentRowChanged, this, [this](int row) {
-        m_selectedIndex = row;
-        m_context.hint->show(
-            u"图片列表中的图片可以直接拖放到诊断图片框中。双击图片列表框中某图片，可展开浏览该图片。"_s);
-    });
-    list->viewport()->installEventFilter(this);
-    auto *listMenu = control<QMenu>(u"图片列表右键"_s);
-    connect(listMenu->findChild<QAction *>(u"查看图片"_s), &QAction::triggered, this,
-            &CaptureController::ViewCurrentPicture);
-    connect(listMenu->findChild<QAction *>(u"打开方式"_s), &QAction::triggered, this, [this] {
-        if (m_selectedIndex < 0 || m_selectedIndex >= m_capturedPaths.size())
-            return;
-        // Programs on this system carry no extension; they are looked for
-        // where the system keeps them.
-        const QString program =
-            m_context.files->openFile(m_context.window, u"选择程序"_s, u"/usr/bin"_s, u"程序 (*)"_s);
-        // The path is one argument of its own: no shell ever parses it.
-        if (!program.isEmpty())
-            QProcess::startDetached(program, {m_capturedPaths.at(m_selectedIndex)});
-    });
-    connect(list, &QListWidget::itemDoubleClicked, this, &CaptureController::ViewCurrentPicture);
-    connect(listMenu->findChild<QAction *>(u"删此项不删文件"_s), &QAction::triggered, this,
-            [this] { RemoveCurrentItem(false); });
-    connect(listMenu->findChild<QAction *>(u"删此项且删文件"_s), &QAction::triggered, this,
-            [this] { RemoveCurrentItem(true); });
-    connect(control<QPushButton>(u"清空不删除按钮"_s), &QPushButton::clicked, this, [this] { EmptyList(false); });
-    connect(control<QPushButton>(u"清空且删除按钮"_s), &QPushButton::clicked, this, [this] { EmptyList(true); });
-    auto *board = control<Canvas>(u"诊断画板"_s);
-    board->setAcceptDrops(true);
-    board->installEventFilter(this);
-    connect(control<QMenu>(u"图片框右键"_s)->findChild<QAction *>(u"清空图片"_s), &QAction::triggered, this,
-            &CaptureController::ClearPictures);
-}
-
-bool CaptureController::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-        break;
-    default:
-        // Paints and the like pass without looking up the controls.
-        return QObject::eventFilter(watched, event);
-    }
-    auto *list = control<QListWidget>(u"截图超级列表框"_s);
-    auto *board = control<Canvas>(u"诊断画板"_s);
-    if (watched == list->viewport()) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            if (mouse->button() == Qt::LeftButton) {
-                // The filter sees the press before the list makes the item under it current.
-                const int row = list->indexAt(mouse->position().toPoint()).row();
-                const int index = row >= 0 ? row : m_selectedIndex;
-                m_dragArmed = index >= 0 && index < m_capturedPaths.size();
-                m_dragPath = m_dragArmed ? m_capturedPaths.at(index) : QString();
-            } else if (mouse->button() == Qt::RightButton && m_selectedIndex != -1) {
-                control<QMenu>(u"图片列表右键"_s)->popup(mouse->globalPosition().toPoint());
-                list->setFocus();
-            }
-            break;
-        case QEvent::MouseMove:
-            if (m_dragArmed && !m_dragging) {
-                // The grab sends the release to the list wherever the mouse is.
-                m_dragging = true;
-                list->viewport()->grabMouse();
-            }
-            break;
-        case QEvent::MouseButtonRelease:
-            if (mouse->button() == Qt::LeftButton) {
-                if (m_dragging)
-                    DropDragAt(mouse->globalPosition().toPoint());
-                m_dragArmed = false;
-                m_dragging = false;
-                m_dragPath.clear();
-            }
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-    if (watched == board) {
-        switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto *drag = static_cast<QDragMoveEvent *>(event);
-            if (drag->mimeData()->hasUrls())
-                drag->acceptProposedAction();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto *drop = static_cast<QDropEvent *>(event);
-            const int x = board->mapToGlobal(drop->position().toPoint()).x();
-            for (const QUrl &url : drop->mimeData()->urls())
-                if (url.isLocalFile())
-                    PlacePicture(fileContent(url.toLocalFile()), x);
-            drop->acceptProposedAction();
-            return true;
-        }
-        case QEvent::MouseButtonDblClick:
-            RemovePictureAt(static_cast<QMouseEvent *>(event)->position().toPoint().x());
-            return true;
-        case QEvent::MouseButtonPress: {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::RightButton)
-                control<QMenu>(u"图片框右键"_s)->popup(mouse->globalPosition().toPoint());
-            return false;
-        }
-        default:
-            return false;
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-void CaptureController::DropDragAt(const QPoint &screenPos)
-{
-    const QPoint origin = m_context.window->geometry().topLeft();
-    const QString path = m_dragPath;
-    m_dragArmed = false;
-    m_dragging = false;
-    m_dragPath.clear();
-    if (QWidget *grabber = QWidget::mouseGrabber())
-        grabber->releaseMouse();
-    const int x = screenPos.x() - origin.x();
-    const int y = screenPos.y() - origin.y();
-    if (path.isEmpty() || x < BoardLeft || x > BoardRight || y < BoardTop || y > BoardBottom)
-        return;
-    PlacePicture(fileContent(path), screenPos.x());
-}
-
-void CaptureController::updateReportSizes()
-{
-    // The canvases follow the device picture; before the first measurement
-    // they still hold their design sizes, which do not fit each other.
-    SizePreviewCanvas(m_context.window);
-    SizeMergeCanvas(m_context.window);
-    m_report.setSizes(control<Canvas>(u"模拟诊断画板"_s)->size(), control<Canvas>(u"合并图片画板"_s)->size());
-}
-
-void CaptureController::showReportPicture()
-{
-    auto *preview = control<Canvas>(u"模拟诊断画板"_s);
-    auto *board = control<Canvas>(u"诊断画板"_s);
-    if (m_report.preview().isNull()) {
-        preview->setCanvasSize(preview->width(), preview->height());
-        preview->setImage(QImage());
-        board->setImage(QImage());
-        return;
-    }
-    preview->setImage(m_report.preview());
-    board->setImage(m_report.preview());
-}
-
-bool CaptureController::PlacePicture(const QByteArray &picture, int screenX)
-{
-    updateReportSizes();
-    const bool goesRight = screenX > m_context.window->geometry().left() + SideColumn;
-    if (!m_report.PlacePicture(picture, goesRight))
-        return false;
-    showReportPicture();
-    return true;
-}
-
-void CaptureController::RemovePictureAt(int x)
-{
-    updateReportSizes();
-    m_report.RemovePictureAt(x, control<Canvas>(u"诊断画板"_s)->width() / 2);
-    showReportPicture();
-}
-
-void CaptureController::SetSinglePicture(const QByteArray &picture)
-{
-    updateReportSizes();
-    m_report.SetSinglePicture(picture);
-    showReportPicture();
-}
-
-void CaptureController::ClearPictures()
-{
-    m_report.ClearPictures();
-    showReportPicture();
-}
-
-void CaptureController::rebuildList()
-{
-    auto *list = control<QListWidget>(u"截图超级列表框"_s);
-    const QSignalBlocker block(list);
-    list->clear();
-    for (qsizetype i = 0; i < m_capturedPaths.size(); ++i) {
-        auto *item =
-            new QListWidgetItem(listIcon(m_thumbnails.value(i)), PictureFiles::listItemText(m_capturedPaths[i]));
-        item->setData(Qt::UserRole, m_capturedPaths[i]);
-        list->addItem(item);
-    }
-    list->setCurrentRow(-1);
-    m_selectedIndex = -1;
-}
-
-void CaptureController::RemoveCurrentItem(bool deleteFile)
-{
-    const int k = m_selectedIndex;
-    if (k < 0 || k >= m_capturedPaths.size())
-        return;
-    if (deleteFile)
-        QFile::remove(m_capturedPaths.at(k)); // a file already gone is not reported
-    m_capturedPaths.removeAt(k);
-    if (k < m_thumbnails.size())
-        m_thumbnails.removeAt(k);
-    rebuildList();
-}
-
-void CaptureController::EmptyList(bool deleteFiles)
-{
-    if (deleteFiles)
-        for (const QString &path : std::as_const(m_capturedPaths))
-            QFile::remove(path);
-    m_capturedPaths.clear();
-    m_thumbnails.clear();
-    rebuildList();
-}
-
-void CaptureController::ViewCurrentPicture()
-{
-    if (m_selectedIndex < 0 || m_selectedIndex >= m_capturedPaths.size())
-        return;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *viewer = qobject_cast<ImageViewerWindow *>(top)) {
-            viewer->showPicture(m_capturedPaths.at(m_selectedIndex));
-            return;
-        }
 }

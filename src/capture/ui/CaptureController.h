@@ -2,7 +2,6 @@
 
 #include "CaptureRegion.h"
 #include "PageContext.h"
-#include "ReportPicture.h"
 #include "VideoDevice.h"
 #include "VideoSource.h"
 
@@ -16,6 +15,7 @@
 
 class CaptureRegionEditor;
 class GlobalHotkey;
+class PictureListController;
 class PictureWriter;
 class QDialog;
 struct SettingKey;
@@ -23,12 +23,13 @@ struct StartupSettings;
 
 // The video group of the diagnosis page: the live preview, starting and
 // stopping it, the format and device dialogs, the capture mode, grabbing
-// pictures into the picture folder and the captured-image list, and the F4
-// key that grabs from anywhere.
+// pictures into the picture folder and handing them to the captured-image
+// list, and the F4 key that grabs from anywhere.
 class CaptureController : public QObject {
     Q_OBJECT
 public:
-    explicit CaptureController(const PageContext &context, QObject *parent = nullptr);
+    // Grabs join the list of pictures.
+    CaptureController(const PageContext &context, PictureListController *pictures, QObject *parent = nullptr);
     ~CaptureController() override;
 
     // The capture region and mode as the settings file leaves them.
@@ -57,8 +58,6 @@ public:
     int hotkeyId() const { return m_hotkeyId; }
     // True while a start waits for its outcome.
     bool videoStarting() const { return m_source.isStarting(); }
-    const QStringList &CapturedImagePaths() const { return m_capturedPaths; }
-    const QList<QImage> &ThumbnailImageList() const { return m_thumbnails; }
 
     VideoSource &videoSource() { return m_source; }
     GlobalHotkey &hotkey() { return *m_hotkey; }
@@ -72,28 +71,6 @@ public:
 
     void showVideoFormatDialog();
     void showVideoSourceDialog();
-
-    // The captured-image list and the report picture.
-    int SelectedImageIndex() const { return m_selectedIndex; }
-    const ReportPicture &reportPicture() const { return m_report; }
-    // x: the mouse's horizontal screen position; right of the window's left
-    // edge + 733 a second picture goes right. False when it was no picture.
-    bool PlacePicture(const QByteArray &picture, int screenX);
-    // x counted in `诊断画板`.
-    void RemovePictureAt(int x);
-    void SetSinglePicture(const QByteArray &picture);
-    void ClearPictures();
-    // A new examination started by a grab keeps the board until the grab replaces it.
-    void ForgetEarlierPicture() { m_report.ForgetEarlierPicture(); }
-    // Shows the current item in the picture viewer.
-    void ViewCurrentPicture();
-    // The current item; the file too when deleteFile.
-    void RemoveCurrentItem(bool deleteFile);
-    // Every item; their files too when deleteFiles.
-    void EmptyList(bool deleteFiles);
-    // The drag from the list ends with the left button released at this screen position.
-    void DropDragAt(const QPoint &screenPos);
-    bool dragArmed() const { return m_dragArmed; }
 
 signals:
     // A grab added its list item; the file is still being written.
@@ -115,13 +92,9 @@ private:
     void onFrame();
     void onHotkey(int id);
     template <typename T> T *control(const QString &name) const;
-    void setUpPictures();
-    void updateReportSizes();
-    void showReportPicture();
-    void rebuildList();
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     PageContext m_context;
+    PictureListController *m_pictures;
     VideoSource m_source;
     PictureWriter *m_writer;
     GlobalHotkey *m_hotkey;
@@ -139,12 +112,5 @@ private:
     int m_hotkeyId = 0;
     bool m_videoRunning = false;
     bool m_hotkeyBusy = false;
-    QStringList m_capturedPaths;
-    QList<QImage> m_thumbnails;
     quint64 m_framesShown = 0;
-    int m_selectedIndex = -1;
-    ReportPicture m_report;
-    bool m_dragArmed = false;
-    bool m_dragging = false;
-    QString m_dragPath;
 };

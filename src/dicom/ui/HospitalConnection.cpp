@@ -4,13 +4,14 @@
 #include "DatabaseChooser.h"
 #include "DicomSettingsRows.h"
 #include "FilingController.h"
+#include "PictureListController.h"
 #include "TextSpaces.h"
 #include "WorklistController.h"
 
 HospitalConnection::HospitalConnection(const PageContext &context, FormPage *form, FilingController *filing,
-                                       CaptureController *capture, DatabaseChooser *databases,
-                                       ArchiveSender::ReportSource reports, QObject *parent)
-    : QObject(parent), m_capture(capture), m_worklist(new WorklistController(context, form, this)),
+                                       CaptureController *capture, PictureListController *pictures,
+                                       DatabaseChooser *databases, ArchiveSender::ReportSource reports, QObject *parent)
+    : QObject(parent), m_pictures(pictures), m_worklist(new WorklistController(context, form, this)),
       m_sender(new ArchiveSender(context, std::move(reports), this)), m_rows(new DicomSettingsRows(context, this))
 {
     connect(m_rows, &DicomSettingsRows::changed, m_worklist, &WorklistController::applySettings);
@@ -29,7 +30,7 @@ void HospitalConnection::onFiled(const ExaminationEntry &entry)
     // A picture taken off the list is not sent.
     QStringList pictures;
     for (const QString &path : std::as_const(m_grabbed)) {
-        if (m_capture->CapturedImagePaths().contains(path))
+        if (m_pictures->CapturedImagePaths().contains(path))
             pictures.append(path);
     }
     m_sender->queueExamination(entry, m_worklist->entryFor(withoutSpaces(entry.name)), pictures);

@@ -12,6 +12,7 @@ class DatabaseChooser;
 class DicomSettingsRows;
 class FilingController;
 class FormPage;
+class PictureListController;
 class WorklistController;
 
 // The hospital connection on the main window: the worklist button, the
@@ -22,8 +23,8 @@ class HospitalConnection final : public QObject {
     Q_OBJECT
 public:
     HospitalConnection(const PageContext &context, FormPage *form, FilingController *filing,
-                       CaptureController *capture, DatabaseChooser *databases, ArchiveSender::ReportSource reports,
-                       QObject *parent = nullptr);
+                       CaptureController *capture, PictureListController *pictures, DatabaseChooser *databases,
+                       ArchiveSender::ReportSource reports, QObject *parent = nullptr);
 
     WorklistController *worklist() const { return m_worklist; }
     ArchiveSender *sender() const { return m_sender; }
@@ -32,7 +33,7 @@ public:
 private:
     void onFiled(const ExaminationEntry &entry);
 
-    CaptureController *m_capture;
+    PictureListController *m_pictures;
     WorklistController *m_worklist;
     ArchiveSender *m_sender;
     DicomSettingsRows *m_rows;

@@ -8,6 +8,7 @@
 #include "HintLine.h"
 #include "MessageBoxes.h"
 #include "OrganPanel.h"
+#include "PictureListController.h"
 #include "ProcessValues.h"
 #include "RecordDatabaseSession.h"
 #include "RecordTreeModel.h"
@@ -37,8 +38,8 @@ const QStringList EmptiedTexts = {u"超声所见编辑框"_s, u"超声提示编�
 } // namespace
 
 FilingController::FilingController(const PageContext &context, OrganPanel *organs, RecordsPage *records,
-                                   CaptureController *capture, QObject *parent)
-    : QObject(parent), m_s(context), m_organs(organs), m_records(records), m_capture(capture)
+                                   CaptureController *capture, PictureListController *pictures, QObject *parent)
+    : QObject(parent), m_s(context), m_organs(organs), m_records(records), m_capture(capture), m_pictures(pictures)
 {
     auto *file = control<Button>(u"记录备案按钮"_s);
     connect(file, &QPushButton::clicked, this, &FilingController::FileExamination);
@@ -175,7 +176,7 @@ void FilingController::clearForm()
 
 void FilingController::StartNewExamination()
 {
-    m_capture->ClearPictures();
+    m_pictures->ClearPictures();
     clearForm();
     control<QLineEdit>(u"姓名编辑框"_s)->setFocus();
     emit newExaminationStarted();
@@ -186,7 +187,7 @@ void FilingController::StartNewExaminationWithGrab()
     clearForm();
     // Said before the grab: the picture it takes belongs to the new examination.
     emit newExaminationStarted();
-    m_capture->ForgetEarlierPicture();
+    m_pictures->ForgetEarlierPicture();
     if (m_capture->VideoRunning()) {
         const QImage picture = m_capture->GrabImage();
         // The grab becomes the new examination's only report picture; it is
@@ -195,7 +196,7 @@ void FilingController::StartNewExaminationWithGrab()
         QBuffer buffer(&content);
         buffer.open(QIODevice::WriteOnly);
         if (!picture.isNull() && picture.save(&buffer, "BMP"))
-            m_capture->SetSinglePicture(content);
+            m_pictures->SetSinglePicture(content);
         m_s.hint->show(u"如果对所采集的图像位置不满意，可点击<采集区域>按钮重新设置。"_s);
     }
     control<QLineEdit>(u"姓名编辑框"_s)->setFocus();

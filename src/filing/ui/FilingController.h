@@ -9,6 +9,7 @@
 
 class CaptureController;
 class OrganPanel;
+class PictureListController;
 class RecordsPage;
 
 // 记录备案 and 新建 on the diagnosis page: files the form as an examination
@@ -19,7 +20,7 @@ class FilingController final : public QObject {
     Q_OBJECT
 public:
     FilingController(const PageContext &context, OrganPanel *organs, RecordsPage *records, CaptureController *capture,
-                     QObject *parent = nullptr);
+                     PictureListController *pictures, QObject *parent = nullptr);
 
     void FileExamination();
     void StartNewExamination();
@@ -47,4 +48,5 @@ private:
     OrganPanel *m_organs;
     RecordsPage *m_records;
     CaptureController *m_capture;
+    PictureListController *m_pictures;
 };
