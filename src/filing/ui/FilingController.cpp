@@ -13,6 +13,7 @@
 #include "RecordDatabaseSession.h"
 #include "RecordTreeModel.h"
 #include "RecordsPage.h"
+#include "SettingsPage.h"
 #include "SettingsStore.h"
 
 #include <QBuffer>
@@ -136,9 +137,8 @@ void FilingController::learnDepartment(const QString &department, const QString 
 
     if (!departments.contains(department)) {
         departments.append(department);
-        for (const auto &name :
-             {u"送检科室组合框"_s, u"送检科室设置组合框"_s, u"送检医师所在科组合框"_s, u"导出科组合框"_s})
-            addChoice(control<QComboBox>(name), department);
+        for (const char16_t *box : DepartmentBoxes)
+            addChoice(control<QComboBox>(QString::fromUtf16(box)), department);
         if (doctor.isEmpty())
             settings.ensureDepartmentKey(department);
     }

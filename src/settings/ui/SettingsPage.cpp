@@ -25,11 +25,6 @@ namespace {
 // Position of the settings page in the tab control.
 constexpr int SettingsPageIndex = 3;
 
-// The department lists of the diagnosis, settings and records pages. The
-// export list starts with "所有科", so its entries stand one lower.
-const char16_t *const departmentBoxes[] = {u"送检科室组合框", u"送检科室设置组合框", u"送检医师所在科组合框",
-                                           u"导出科组合框"};
-
 } // namespace
 
 SettingsPage::SettingsPage(const PageContext &context, FontSizeRoutine chooseFontSize, QObject *parent)
@@ -141,7 +136,7 @@ void SettingsPage::addDepartment(const QString &name)
         return;
     }
     departments.append(name);
-    for (const char16_t *box : departmentBoxes)
+    for (const char16_t *box : DepartmentBoxes)
         addChoice(combo(QString::fromUtf16(box)), name);
     m_context.settings->ensureDepartmentKey(name);
     succeed(u"此科室已加入送检科室列表中。"_s);
@@ -157,7 +152,7 @@ void SettingsPage::deleteDepartment(const QString &name)
     }
     departments.removeAt(at);
     // By name, which also finds the export list's entry one lower.
-    for (const char16_t *box : departmentBoxes)
+    for (const char16_t *box : DepartmentBoxes)
         removeChoice(combo(QString::fromUtf16(box)), name);
     m_context.settings->DeleteKey(QString::fromUtf16(SettingKeys::DepartmentsSection), name);
     succeed(u"此科室已从送检科室列表中删除。"_s);

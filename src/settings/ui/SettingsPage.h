@@ -10,6 +10,12 @@ class QComboBox;
 class QString;
 struct StartupSettings;
 
+// The department lists of the diagnosis, settings and records pages, which
+// learn and lose departments together. The export list starts with "所有科",
+// so its entries stand one lower.
+inline constexpr const char16_t *DepartmentBoxes[] = {u"送检科室组合框", u"送检科室设置组合框", u"送检医师所在科组合框",
+                                                      u"导出科组合框"};
+
 // The settings page: the doctors' and departments' lists, the software and
 // report titles, the font size and the paper. Every change is stored at once
 // and shown at once wherever the diagnosis and records pages offer it.
