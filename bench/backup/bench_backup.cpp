@@ -2,9 +2,9 @@
 // check, rename) beside cp of the same file in the same run, and how long the
 // window's thread stalls while a doctor types in the form during the backup
 // that a login starts, beside the same typing with no backup running.
+#include "BackupJob.h"
 #include "BenchFigures.h"
 #include "BenchSample.h"
-#include "BackupJob.h"
 #include "LoginController.h"
 #include "MainWindow.h"
 #include "RecordBackup.h"

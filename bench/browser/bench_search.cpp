@@ -39,8 +39,8 @@ namespace {
 QTextStream out(stdout);
 
 using Bench::median;
-using Bench::timeMs;
 using Bench::medianMs;
+using Bench::timeMs;
 
 void row(const QString &what, double ours, double floor, const QString &unit = u"ms"_s)
 {
@@ -93,7 +93,8 @@ QString ensureSample(const QString &dir, int examinations)
     out << "writing " << examinations << " examinations to " << path << " ..." << Qt::endl;
     QString error;
     const QString made = path + u".new.edb"_s;
-    if (!SampleRecords::write(made, examinations, 1, &error) || !Bench::dropSearchIndex(made, true) || !QFile::rename(made, path)) {
+    if (!SampleRecords::write(made, examinations, 1, &error) || !Bench::dropSearchIndex(made, true) ||
+        !QFile::rename(made, path)) {
         out << "cannot write the sample: " << error << Qt::endl;
         return {};
     }
@@ -110,7 +111,8 @@ ExaminationEntry entry(int i)
     e.ageUnitCaption = u"岁"_s;
     e.addressCaption = u"住院号"_s;
     e.address = u"A"_s + QString::number(100000 + i);
-    e.findings = u"肝脏大小形态正常，包膜光整，实质回声均匀，肝内管道结构清晰。\r\n胆囊大小正常，壁光滑，腔内未见异常回声。"_s;
+    e.findings =
+        u"肝脏大小形态正常，包膜光整，实质回声均匀，肝内管道结构清晰。\r\n胆囊大小正常，壁光滑，腔内未见异常回声。"_s;
     e.impression = u"1、肝胆未见明显异常"_s;
     e.time = QDateTime(QDate(2024, 12, 31), QTime(16, 30));
     e.referringDoctor = u"刘医生"_s;
@@ -196,8 +198,7 @@ int main(int argc, char **argv)
     out << "   (floor: sqlite3 reading every text the index is made from)" << Qt::endl;
     out << qSetFieldWidth(46) << Qt::left << u"file size"_s << qSetFieldWidth(0) << sizeBefore / (1024 * 1024)
         << " MB -> " << sizeAfter / (1024 * 1024) << " MB (+"
-        << QString::asprintf("%.1f", 100.0 * double(sizeAfter - sizeBefore) / double(sizeBefore)) << " %)"
-        << Qt::endl;
+        << QString::asprintf("%.1f", 100.0 * double(sizeAfter - sizeBefore) / double(sizeBefore)) << " %)" << Qt::endl;
     const double fileWith = filingMs(session, 15, 100);
     row(u"file one examination, with the index"_s, fileWith, fileWithout);
     out << "   (floor: the same filing into the same file before the index existed)" << Qt::endl;

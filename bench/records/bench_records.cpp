@@ -37,9 +37,9 @@ namespace {
 QTextStream out(stdout);
 
 using Bench::median;
-using Bench::timeMs;
 using Bench::medianMs;
 using Bench::residentKb;
+using Bench::timeMs;
 
 QString ensureSample(const QString &dir, int examinations)
 {
@@ -122,8 +122,7 @@ double floorMs(const QString &copy, bool cold)
     return timeMs([&] {
         QProcess p;
         p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(u"sqlite3"_s,
-                {copy, u"SELECT c3, c11, c4, c5 FROM records INDEXED BY floor_tree ORDER BY rid"_s});
+        p.start(u"sqlite3"_s, {copy, u"SELECT c3, c11, c4, c5 FROM records INDEXED BY floor_tree ORDER BY rid"_s});
         p.waitForFinished(-1);
     });
 }

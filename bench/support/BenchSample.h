@@ -46,12 +46,11 @@ inline QString ensureSample(QTextStream &out, const QString &dir, int examinatio
 inline bool dropSearchIndex(const QString &path, bool vacuum)
 {
     sqlite3 *db = nullptr;
-    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
-              SearchIndex::registerTokenizer(db);
+    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK && SearchIndex::registerTokenizer(db);
     QList<QByteArray> drops;
     sqlite3_stmt *s = nullptr;
-    if (ok && sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_schema WHERE type IN ('trigger', 'view')", -1,
-                                 &s, nullptr) == SQLITE_OK) {
+    if (ok && sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_schema WHERE type IN ('trigger', 'view')", -1, &s,
+                                 nullptr) == SQLITE_OK) {
         while (sqlite3_step(s) == SQLITE_ROW)
             drops.append("DROP " + QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(s, 0))) + " " +
                          reinterpret_cast<const char *>(sqlite3_column_text(s, 1)));

@@ -63,8 +63,7 @@ QString fieldText(const QVariant &value, FieldType type)
 SearchCriteria SearchCriteria::fromTexts(const QString &name, const QString &referrer, const QString &examiner,
                                          const QString &keyword)
 {
-    return {withoutSpaces(name), withoutSpaces(referrer),
-            withoutSpaces(examiner), withoutSpaces(keyword)};
+    return {withoutSpaces(name), withoutSpaces(referrer), withoutSpaces(examiner), withoutSpaces(keyword)};
 }
 
 bool SearchCriteria::isEmpty() const
@@ -80,8 +79,8 @@ QString dateText(const QDateTime &when)
         return {};
     const QDate d = when.date();
     const QTime t = when.time();
-    QString text = QString::number(d.year()) + u"年"_s + QString::number(d.month()) + u"月"_s +
-                   QString::number(d.day()) + u"日"_s;
+    QString text =
+        QString::number(d.year()) + u"年"_s + QString::number(d.month()) + u"月"_s + QString::number(d.day()) + u"日"_s;
     if (t.hour() == 0 && t.minute() == 0 && t.second() == 0)
         return text;
     text += QString::number(t.hour()) + u"时"_s;

@@ -1,8 +1,8 @@
 #include "SpreadsheetExport.h"
 
 #include "RecordEngine.h"
-#include "RecordSearch.h"
 #include "RecordSchema.h"
+#include "RecordSearch.h"
 #include "TextSpaces.h"
 
 #include <utility>

@@ -1,16 +1,16 @@
 #include "RecordDatabaseUpgrade.h"
 
+#include "DeletionLog.h"
 #include "RecordEngine.h"
 #include "RecordSchema.h"
 #include "RecordStorage.h"
-#include "DeletionLog.h"
 #include "SqlStatement.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <sqlite3.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <optional>
@@ -85,8 +85,8 @@ QString copyBySql(sqlite3 *db, const QString &path, const QList<FieldPair> *pair
         statements.append("INSERT INTO upgraded." + QByteArray(DeletionLog::TableName) + " SELECT * FROM main." +
                           DeletionLog::TableName);
     if (hasTable("send_queue")) {
-        statements.append(RecordStorage::sendQueueTable().sql.replace("CREATE TABLE send_queue",
-                                                                      "CREATE TABLE upgraded.send_queue"));
+        statements.append(
+            RecordStorage::sendQueueTable().sql.replace("CREATE TABLE send_queue", "CREATE TABLE upgraded.send_queue"));
         statements.append("INSERT INTO upgraded.send_queue SELECT * FROM main.send_queue");
     }
     if (pairs) {
@@ -148,7 +148,7 @@ bool keepOldFile(const QString &databasePath, bool replacedAfter, QString *backu
     const QString candidate = RecordDatabaseUpgrade::backupPathFor(databasePath);
     // A database reached through a symbolic link: the name goes to the file.
     const bool linked = replacedAfter && ::linkat(AT_FDCWD, QFile::encodeName(databasePath).constData(), AT_FDCWD,
-                                                   QFile::encodeName(candidate).constData(), AT_SYMLINK_FOLLOW) == 0;
+                                                  QFile::encodeName(candidate).constData(), AT_SYMLINK_FOLLOW) == 0;
     if (!linked && (!QFile::copy(databasePath, candidate) || !RecordStorage::syncToDisk(candidate))) {
         QFile::remove(candidate);
         return false;
@@ -228,7 +228,8 @@ RecordDatabaseUpgrade::Result RecordDatabaseUpgrade::run(RecordEngine &engine, c
     // Fields of the same types: SQLite copies the rows and side tables as they
     // stand. Otherwise the values are converted one by one, with the old
     // fields renamed for the copy by name (undone afterwards).
-    if (const QString error = copyBySql(engine.Connection(alias), sortFile.absoluteFilePath(), pairs ? &*pairs : nullptr);
+    if (const QString error =
+            copyBySql(engine.Connection(alias), sortFile.absoluteFilePath(), pairs ? &*pairs : nullptr);
         !error.isEmpty())
         return sortFailed(error);
     if (!pairs) {

@@ -147,8 +147,7 @@ bool RecordEngine::Open(const QString &path, const QString &alias, bool exclusiv
     return true;
 }
 
-bool RecordEngine::ScanRecords(const QStringList &fields,
-                               const std::function<void(int, const SqlStatement &)> &row)
+bool RecordEngine::ScanRecords(const QStringList &fields, const std::function<void(int, const SqlStatement &)> &row)
 {
     RecordFile *f = current();
     if (!f)

@@ -200,7 +200,8 @@ void RecordFile::startCheck()
     // touches, and SQLite reports it when they are read.
     m_check = std::thread([this, path = QFile::encodeName(m_path), size = m_fileSize] {
         sqlite3 *db = nullptr;
-        bool ok = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+        bool ok =
+            sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
         if (ok) {
             qint64 stepsLeft = OpenStepsBase + OpenStepsPerByte * size;
             sqlite3_progress_handler(db, ProgressInterval, countDown, &stepsLeft);
@@ -328,7 +329,8 @@ bool RecordFile::searchRows(const QString &match, std::vector<int> *numbers)
     while ((rc = s.step()) == SQLITE_ROW) {
         const qint64 rid = s.columnInt(0);
         const int guess = int(rid);
-        const int number = rid >= 1 && rid <= recordCount() && m_rowids[size_t(guess - 1)] == rid ? guess : numberOf(rid);
+        const int number =
+            rid >= 1 && rid <= recordCount() && m_rowids[size_t(guess - 1)] == rid ? guess : numberOf(rid);
         if (number > 0)
             found.push_back(number);
     }

@@ -4,8 +4,8 @@
 #include "RecordSearch.h"
 #include "Filing.h"
 #include "RecordDatabaseSession.h"
-#include "RecordFixtures.h"
 #include "RecordEngine.h"
+#include "RecordFixtures.h"
 #include "RecordSchema.h"
 #include "RecordTreeIndex.h"
 #include "SampleRecords.h"
@@ -13,7 +13,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-
 
 using namespace Qt::StringLiterals;
 namespace F = RecordField;

@@ -3,9 +3,9 @@
 #include "CaptureFixture.h"
 #include "FileDialogs.h"
 #include "ImageViewerWindow.h"
-#include "PictureListController.h"
 #include "PictureFiles.h"
 #include "PictureFit.h"
+#include "PictureListController.h"
 #include "PictureWriter.h"
 #include "TestSupport.h"
 

@@ -35,8 +35,7 @@ inline bool appendTreeRow(RecordEngine &engine, const TreeRow &row)
 inline bool dropSearchIndex(const QString &path)
 {
     sqlite3 *db = nullptr;
-    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
-              SearchIndex::registerTokenizer(db);
+    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK && SearchIndex::registerTokenizer(db);
     QList<QByteArray> drops;
     if (ok) {
         sqlite3_stmt *s = nullptr;

@@ -171,8 +171,8 @@ void ArchiveSender::sendWaiting()
         [setup, objects, stopping] {
             Sent s;
             if (!stopping->load())
-                s.outcome = StoreSender::send(setup.archive, setup.ownAeTitle, objects,
-                                              DicomNetwork::DefaultTimeoutSeconds);
+                s.outcome =
+                    StoreSender::send(setup.archive, setup.ownAeTitle, objects, DicomNetwork::DefaultTimeoutSeconds);
             return s;
         },
         [this, databasePath, job = job.job, ids](const Sent &s) {
@@ -180,8 +180,8 @@ void ArchiveSender::sendWaiting()
         });
 }
 
-void ArchiveSender::onSent(const QString &databasePath, qint64 job, const QList<qint64> &ids,
-                           const QList<int> &stored, const QString &error, const QStringList &refused)
+void ArchiveSender::onSent(const QString &databasePath, qint64 job, const QList<qint64> &ids, const QList<int> &stored,
+                           const QString &error, const QStringList &refused)
 {
     m_sending = false;
     // Another database was opened meanwhile: its queue is not this one; the
@@ -205,7 +205,7 @@ void ArchiveSender::onSent(const QString &databasePath, qint64 job, const QList<
         SendQueue::noteAttempt(engine, RecordSchema::DatabaseAlias, job, nullptr);
         m_triedThisRound.clear();
         m_sendAgain = false;
-        showWaiting(!error.isEmpty() ? u"无法连接："_s + error.section(u'（', 0, 0)
+        showWaiting(!error.isEmpty()     ? u"无法连接："_s + error.section(u'（', 0, 0)
                     : !refused.isEmpty() ? refused.first()
                                          : queueError);
         checkIdle();
@@ -244,9 +244,9 @@ ArchiveSender::ReportSource plainReportSource(const ProcessValues &values)
         SimpleReport r;
         r.title = values.ReportTitle;
         r.particulars = u"姓名：%1　性别：%2　年龄：%3%4　科室：%5　送检医师：%6　检查医师：%7　检查日期：%8"_s.arg(
-            withoutSpaces(e.name), e.sexText, withoutSpaces(e.age), e.ageUnitCaption,
-            withoutSpaces(e.department), withoutSpaces(e.referringDoctor),
-            withoutSpaces(e.examiningDoctor), e.time.date().toString(u"yyyy-MM-dd"_s));
+            withoutSpaces(e.name), e.sexText, withoutSpaces(e.age), e.ageUnitCaption, withoutSpaces(e.department),
+            withoutSpaces(e.referringDoctor), withoutSpaces(e.examiningDoctor),
+            e.time.date().toString(u"yyyy-MM-dd"_s));
         r.findings = e.findings;
         r.impression = e.impression;
         r.remarks = e.remarks;

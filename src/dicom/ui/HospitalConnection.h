@@ -22,9 +22,9 @@ class WorklistController;
 class HospitalConnection final : public QObject {
     Q_OBJECT
 public:
-    HospitalConnection(const PageContext &context, FormPage *form, FilingController *filing,
-                       CaptureController *capture, PictureListController *pictures, DatabaseChooser *databases,
-                       ArchiveSender::ReportSource reports, QObject *parent = nullptr);
+    HospitalConnection(const PageContext &context, FormPage *form, FilingController *filing, CaptureController *capture,
+                       PictureListController *pictures, DatabaseChooser *databases, ArchiveSender::ReportSource reports,
+                       QObject *parent = nullptr);
 
     WorklistController *worklist() const { return m_worklist; }
     ArchiveSender *sender() const { return m_sender; }

@@ -1,8 +1,8 @@
 #include "WorklistController.h"
 
 #include "Background.h"
-#include "Clock.h"
 #include "Button.h"
+#include "Clock.h"
 #include "DicomNetwork.h"
 #include "DicomText.h"
 #include "FindControl.h"
@@ -47,8 +47,7 @@ void WorklistController::OpenWorklist()
     if (!setup.worklist.on)
         return;
     if (const QString problem = setup.worklist.problem(); !problem.isEmpty()) {
-        m_s.messages->notify(m_s.window, u"提示"_s,
-                             u"工作列表服务器的设置不完整：%1。请到设置页修改。"_s.arg(problem),
+        m_s.messages->notify(m_s.window, u"提示"_s, u"工作列表服务器的设置不完整：%1。请到设置页修改。"_s.arg(problem),
                              MessageBoxes::Icon::Information);
         return;
     }

@@ -2,8 +2,8 @@
 
 #include "Button.h"
 #include "Canvas.h"
-#include "ChoiceLists.h"
 #include "CaptureController.h"
+#include "ChoiceLists.h"
 #include "Filing.h"
 #include "HintLine.h"
 #include "MessageBoxes.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FindControl.h"
 #include "Filing.h"
+#include "FindControl.h"
 #include "PageContext.h"
 
 #include <QByteArray>

@@ -250,8 +250,7 @@ void SettingsPage::onFontSizeButton()
 
 void SettingsPage::onReportTitleButton()
 {
-    const QString text =
-        withoutSpaces(findControl<QLineEdit>(m_context.window, u"报告单标题编辑框"_s)->text());
+    const QString text = withoutSpaces(findControl<QLineEdit>(m_context.window, u"报告单标题编辑框"_s)->text());
     m_context.values->ReportTitle = text.isEmpty() ? QString::fromUtf16(StartupSettings::DefaultReportTitle) : text;
     if (!m_context.settings->write(SettingKeys::ReportTitle, text))
         refuseWrite();
