@@ -2,6 +2,7 @@
 // check, rename) beside cp of the same file in the same run, and how long the
 // window's thread stalls while a doctor types in the form during the backup
 // that a login starts, beside the same typing with no backup running.
+#include "AtomicFile.h"
 #include "BackupJob.h"
 #include "BenchFigures.h"
 #include "BenchSample.h"
@@ -11,7 +12,6 @@
 #include "RecordDatabaseSession.h"
 #include "RecordEngine.h"
 #include "RecordSchema.h"
-#include "RecordStorage.h"
 #include "SampleRecords.h"
 
 #include <QApplication>
@@ -124,7 +124,7 @@ int main(int argc, char **argv)
         QFile::remove(cpTarget);
         cpSync.push_back(timeMs([&] {
             QProcess::execute(u"cp"_s, {db, cpTarget});
-            RecordStorage::syncToDisk(cpTarget);
+            AtomicFile::syncToDisk(cpTarget);
         }));
         QFile::remove(cpTarget);
     }

@@ -1,5 +1,6 @@
 #include "ExportJob.h"
 
+#include "AtomicFile.h"
 #include "RecordEngine.h"
 #include "XlsxWorkbook.h"
 
@@ -12,8 +13,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -22,16 +21,6 @@ namespace {
 // Rows per hand-over, and hand-overs the worker may fall behind by.
 constexpr size_t BatchRows = 2048;
 constexpr size_t MaxQueued = 4;
-
-bool syncToDisk(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
 
 } // namespace
 
@@ -201,7 +190,7 @@ void ExportJob::work()
         finishWith(Failure::Writing, book.errorString());
         return;
     }
-    if (!syncToDisk(m_tempPath)) {
+    if (!AtomicFile::syncToDisk(m_tempPath)) {
         finishWith(Failure::Writing, u"cannot write the file to disk"_s);
         return;
     }
@@ -209,7 +198,7 @@ void ExportJob::work()
         finishWith(Failure::Replacing, QString::fromLocal8Bit(strerror(errno)));
         return;
     }
-    syncToDisk(QFileInfo(m_target).absolutePath());
+    AtomicFile::syncToDisk(QFileInfo(m_target).absolutePath());
     m_tempPath.clear();
     finishWith(Failure::None, {});
 }

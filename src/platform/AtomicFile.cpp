@@ -10,6 +10,16 @@
 
 namespace AtomicFile {
 
+bool syncToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 bool write(const QString &path, const QByteArray &bytes)
 {
     const QFileInfo info(path);

@@ -11,4 +11,7 @@ namespace AtomicFile {
 
 bool write(const QString &path, const QByteArray &bytes);
 
+// fsync of a file or folder (after a rename, its folder); false when it could not be done.
+bool syncToDisk(const QString &path);
+
 } // namespace AtomicFile

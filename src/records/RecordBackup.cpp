@@ -1,5 +1,6 @@
 #include "RecordBackup.h"
 
+#include "AtomicFile.h"
 #include "BackupGenerations.h"
 #include "FileLock.h"
 #include "RecordSchema.h"
@@ -339,7 +340,7 @@ Result backUp(sqlite3 *source, const Snapshot &snapshot, const Request &request,
     bool synced = false;
     std::thread sync([&] {
         errno = 0;
-        synced = RecordStorage::syncToDisk(tempPath);
+        synced = AtomicFile::syncToDisk(tempPath);
         syncErrno = errno;
     });
     const QString wrong = checkCopy(tempPath, snapshot);
@@ -355,7 +356,7 @@ Result backUp(sqlite3 *source, const Snapshot &snapshot, const Request &request,
     if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(copyPath).constData()) != 0)
         return failed(u"无法保存备份文件"_s + quoted(copyPath) + u"。"_s);
     dropTemp.dismiss();
-    RecordStorage::syncToDisk(folder);
+    AtomicFile::syncToDisk(folder);
 
     result.outcome = Outcome::Done;
     result.copyPath = copyPath;

@@ -1,5 +1,6 @@
 #include "RecordDatabaseUpgrade.h"
 
+#include "AtomicFile.h"
 #include "DeletionLog.h"
 #include "RecordEngine.h"
 #include "RecordSchema.h"
@@ -149,12 +150,12 @@ bool keepOldFile(const QString &databasePath, bool replacedAfter, QString *backu
     // A database reached through a symbolic link: the name goes to the file.
     const bool linked = replacedAfter && ::linkat(AT_FDCWD, QFile::encodeName(databasePath).constData(), AT_FDCWD,
                                                   QFile::encodeName(candidate).constData(), AT_SYMLINK_FOLLOW) == 0;
-    if (!linked && (!QFile::copy(databasePath, candidate) || !RecordStorage::syncToDisk(candidate))) {
+    if (!linked && (!QFile::copy(databasePath, candidate) || !AtomicFile::syncToDisk(candidate))) {
         QFile::remove(candidate);
         return false;
     }
     if (linked)
-        RecordStorage::syncToDisk(QFileInfo(candidate).absolutePath());
+        AtomicFile::syncToDisk(QFileInfo(candidate).absolutePath());
     *backupPath = candidate;
     return true;
 }
@@ -242,7 +243,7 @@ RecordDatabaseUpgrade::Result RecordDatabaseUpgrade::run(RecordEngine &engine, c
         engine.Rollback();
     }
     engine.Close(sortPath);
-    if (!RecordStorage::syncToDisk(sortFile.absoluteFilePath()))
+    if (!AtomicFile::syncToDisk(sortFile.absoluteFilePath()))
         return sortFailed(u"cannot write the new file to disk"_s);
     if (!keepOldFile(databasePath, true, &result.backupPath))
         return sortFailed(u"cannot keep a copy of the old file"_s);

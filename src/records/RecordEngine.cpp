@@ -1,5 +1,6 @@
 #include "RecordEngine.h"
 
+#include "AtomicFile.h"
 #include "RecordFile.h"
 #include "RecordStorage.h"
 
@@ -31,7 +32,7 @@ bool renameOrCopyOver(const QString &from, const QString &to)
         return false;
     const QString beside = to + u".new"_s;
     QFile::remove(beside);
-    if (!QFile::copy(from, beside) || !RecordStorage::syncToDisk(beside) ||
+    if (!QFile::copy(from, beside) || !AtomicFile::syncToDisk(beside) ||
         ::rename(QFile::encodeName(beside).constData(), QFile::encodeName(to).constData()) != 0) {
         QFile::remove(beside);
         return false;
@@ -533,7 +534,7 @@ bool RecordEngine::ReplaceWith(const QString &aliasOrPath, const QString &path)
     if (!renameOrCopyOver(replacement, target)) {
         error = u"cannot put the new file in place"_s;
     } else {
-        RecordStorage::syncToDisk(QFileInfo(target).absolutePath());
+        AtomicFile::syncToDisk(QFileInfo(target).absolutePath());
         // A journal kept beside the old file belongs to it.
         QFile::remove(target + u"-journal"_s);
     }

@@ -1,5 +1,6 @@
 #include "RecordStorage.h"
 
+#include "AtomicFile.h"
 #include "DeletionLog.h"
 #include "FileLock.h"
 #include "Gbk.h"
@@ -15,8 +16,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -41,16 +40,6 @@ QString validateFields(const FieldList &fields)
             return u"bad field type: "_s + f.name;
     }
     return {};
-}
-
-bool syncToDisk(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 QString lockPathFor(const QString &databasePath)
@@ -103,11 +92,11 @@ bool replaceFile(const QString &path, const std::function<QString(sqlite3 *)> &f
     // QTemporaryFile made it private to us; a database is an ordinary document.
     QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
                                         QFile::ReadGroup | QFile::ReadOther);
-    syncToDisk(tempPath);
+    AtomicFile::syncToDisk(tempPath);
     if (::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0)
         return setError(u"cannot replace the file"_s);
     temp.setAutoRemove(false);
-    syncToDisk(QFileInfo(path).absolutePath());
+    AtomicFile::syncToDisk(QFileInfo(path).absolutePath());
     // A journal left by a crashed writer of the replaced file belongs to that file.
     QFile::remove(path + u"-journal"_s);
     return true;

@@ -14,7 +14,7 @@ class FileLock;
 // The record database as a file on disk: its layout (the fields table, one
 // column per small field, a side table per memo or byte field), creating and
 // atomically replacing it, telling our files from others', the lock file
-// beside it and fsync.
+// beside it.
 namespace RecordStorage {
 
 // Identifies our files; a database of another application is refused.
@@ -72,8 +72,6 @@ bool create(const QString &path, const FieldList &fields, QString *error, bool w
 // leaves the old file or the whole new one, never a half-made file. A
 // database someone holds open is not replaced.
 bool replaceFile(const QString &path, const std::function<QString(sqlite3 *)> &fill, QString *error);
-// fsync of a file or folder; false when it could not be done.
-bool syncToDisk(const QString &path);
 // True when the file starts with an SQLite header carrying our application id.
 // Reads the bytes only, so that SQLite never touches a file of another program.
 bool hasOurHeader(const QString &path);
