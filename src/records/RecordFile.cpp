@@ -263,11 +263,7 @@ bool RecordFile::scanRecords(const QList<int> &fields, const std::function<void(
     }
     if (rc != SQLITE_DONE)
         return fail(SqlStatement::errorOf(m_db));
-    m_rowids = std::move(rowids);
-    m_rowsLoaded = true;
-    m_rowsStale = false;
-    if (m_pos > recordCount() + 1 || m_pos < 1)
-        m_pos = 1;
+    adoptRows(std::move(rowids));
     return true;
 }
 
@@ -390,12 +386,17 @@ bool RecordFile::loadRowids()
     }
     if (!std::is_sorted(rowids.begin(), rowids.end()))
         std::sort(rowids.begin(), rowids.end());
+    adoptRows(std::move(rowids));
+    return true;
+}
+
+void RecordFile::adoptRows(std::vector<qint64> rowids)
+{
     m_rowids = std::move(rowids);
     m_rowsLoaded = true;
     m_rowsStale = false;
     if (m_pos > recordCount() + 1 || m_pos < 1)
         m_pos = 1;
-    return true;
 }
 
 void RecordFile::prepareStatements()

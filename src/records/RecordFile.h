@@ -140,6 +140,8 @@ private:
     bool initialise(const QString &path, bool exclusive, QString *error, FileLock heldLock);
     bool loadFields();
     bool loadRowids();
+    // The row list just read, in ascending order; the position stays when it still exists.
+    void adoptRows(std::vector<qint64> rowids);
     void prepareStatements();
     void invalidateCursor();
     bool positionCursor();
