@@ -208,9 +208,7 @@ class ExportTest : public QObject {
         s.files = m_files;
         m_f->window = std::make_unique<MainWindow>(m_f->runDir.path(), s);
         m_w = m_f->window.get();
-        named<QPushButton>(m_w, u"确定登录按钮"_s)->click();
-        m_w->login()->waitForChecks();
-        QVERIFY(m_w->values().LoggedIn);
+        QVERIFY(WindowFixture::logIn(*m_w));
         m_w->tabs()->setCurrentIndex(2);
     }
     void setPeriod(QDate first, QDate second)

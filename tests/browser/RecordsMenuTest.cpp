@@ -57,9 +57,7 @@ class RecordsMenuTest : public QObject {
         }
         TestSupport::writeSettings(m_f->runDir.path(), u"[sjk]\nsjkdz="_s + db + u"\n"_s);
         m_w = &m_f->open();
-        named<QPushButton>(m_w, u"确定登录按钮"_s)->click();
-        m_w->login()->waitForChecks();
-        QVERIFY(m_w->values().LoggedIn);
+        QVERIFY(WindowFixture::logIn(*m_w));
         m_w->tabs()->setCurrentIndex(2);
     }
     // Selects the node as the right click does and runs a menu item.

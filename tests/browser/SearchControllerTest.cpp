@@ -75,9 +75,7 @@ private slots:
         }
         TestSupport::writeSettings(m_f->runDir.path(), u"[sjk]\nsjkdz="_s + db + u"\n"_s);
         m_w = &m_f->open();
-        named<QPushButton>(m_w, u"确定登录按钮"_s)->click();
-        m_w->login()->waitForChecks();
-        QVERIFY(m_w->values().LoggedIn);
+        QVERIFY(WindowFixture::logIn(*m_w));
         m_w->tabs()->setCurrentIndex(2);
         m_list = named<QTreeView>(m_w, u"搜索结果超级列表框"_s);
         new QAbstractItemModelTester(m_list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest,

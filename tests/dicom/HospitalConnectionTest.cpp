@@ -106,9 +106,7 @@ class HospitalConnectionTest : public QObject {
                                    u"[set]\nspy=videotestsrc pattern=smpte is-live=true\n[sjk]\nsjkdz="_s + db +
                                        u"\n"_s + settings);
         MainWindow &w = m_f->open();
-        named<QPushButton>(&w, u"确定登录按钮"_s)->click();
-        w.login()->waitForChecks();
-        if (!w.values().LoggedIn)
+        if (!WindowFixture::logIn(w))
             qFatal("login failed");
         return w;
     }

@@ -135,11 +135,7 @@ private:
     QString settingsPath() const { return QDir(m_f->runDir.path()).filePath(u"set.dll"_s); }
     QString stored(MainWindow &w) const { return w.settings().ReadValue(u"jcys"_s, u"dlmm"_s); }
     // The click's check runs off the user-interface thread; its answer is awaited here.
-    void clickLogin(MainWindow &w)
-    {
-        named<QPushButton>(&w, u"确定登录按钮"_s)->click();
-        w.login()->waitForChecks();
-    }
+    void clickLogin(MainWindow &w) { WindowFixture::logIn(w); }
 
 private slots:
     void init() { m_f = std::make_unique<WindowFixture>(); }

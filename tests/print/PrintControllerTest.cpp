@@ -56,9 +56,7 @@ class PrintControllerTest : public QObject {
         }
         TestSupport::writeSettings(m_f->runDir.path(), u"[sjk]\nsjkdz="_s + db + u"\n"_s + settings);
         MainWindow &w = m_f->open();
-        named<QPushButton>(&w, u"确定登录按钮"_s)->click();
-        w.login()->waitForChecks();
-        if (!w.values().LoggedIn)
+        if (!WindowFixture::logIn(w))
             qFatal("login failed");
         // No printer: every page goes to the desktop as PDF.
         w.printing()->setPrinterLookup([] { return QString(); });

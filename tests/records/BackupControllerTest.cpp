@@ -49,9 +49,7 @@ class BackupControllerTest : public QObject {
         m_f->window = std::make_unique<MainWindow>(m_f->runDir.path(), services);
         MainWindow &w = *m_f->window;
         w.backups()->setHooks(hooks);
-        named<QPushButton>(&w, u"确定登录按钮"_s)->click();
-        w.login()->waitForChecks();
-        if (!w.values().LoggedIn)
+        if (!WindowFixture::logIn(w))
             qFatal("login failed");
         return w;
     }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "LoginController.h"
 #include "MainWindow.h"
 #include "RecordingMessageBoxes.h"
+#include "TestSupport.h"
+
+#include <QPushButton>
 
 #include <QTemporaryDir>
 
@@ -28,5 +32,12 @@ struct WindowFixture {
     {
         window = std::make_unique<MainWindow>(runDir.path(), services());
         return *window;
+    }
+    // Clicks 登录 and waits for the password check run beside the window; true when logged in.
+    static bool logIn(MainWindow &w)
+    {
+        TestSupport::named<QPushButton>(&w, QStringLiteral("确定登录按钮"))->click();
+        w.login()->waitForChecks();
+        return w.values().LoggedIn;
     }
 };
