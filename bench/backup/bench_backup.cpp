@@ -6,6 +6,7 @@
 #include "BackupJob.h"
 #include "BenchFigures.h"
 #include "BenchSample.h"
+#include "BenchWindow.h"
 #include "LoginController.h"
 #include "MainWindow.h"
 #include "RecordBackup.h"
@@ -166,22 +167,13 @@ int main(int argc, char **argv)
     // Typing during the backup a login starts, on the real window.
     QDir(folder).removeRecursively();
     QTemporaryDir run;
-    QFile settings(QDir(run.path()).filePath(u"set.dll"_s));
-    settings.open(QIODevice::WriteOnly);
-    settings.write("[sjk]\r\nsjkdz=" + QFile::encodeName(db) + "\r\n");
-    settings.close();
-    MainWindowServices services;
-    services.desktopFolder = run.path();
-    services.documentsFolder = run.path();
-    services.programFileName = u"chengying"_s;
-    MainWindow window(run.path(), services);
-    window.findChild<QPushButton *>(u"确定登录按钮"_s)->click();
-    window.login()->waitForChecks();
-    BackupJob *job = window.database().backup();
-    if (!window.values().LoggedIn || !job || !job->isRunning()) {
+    const std::unique_ptr<MainWindow> logged = Bench::loggedInWindow(run.path(), db, run.path(), run.path());
+    BackupJob *job = logged ? logged->database().backup() : nullptr;
+    if (!job || !job->isRunning()) {
         out << "the login started no backup" << Qt::endl;
         return 1;
     }
+    MainWindow &window = *logged;
     auto *name = window.findChild<QLineEdit *>(u"姓名编辑框"_s);
     QElapsedTimer during;
     during.start();

@@ -4,6 +4,7 @@
 // same typing with no job (the UI thread must never wait on a job), with the
 // cost of the click itself.
 #include "BenchFigures.h"
+#include "BenchWindow.h"
 #include "Canvas.h"
 #include "LoginController.h"
 #include "MainWindow.h"
@@ -151,21 +152,10 @@ void benchTypingWhilePrinting()
         if (!CreateRecordDatabase(engine, db))
             qFatal("cannot create the database");
     }
-    QFile settings(QDir(run.path()).filePath(u"set.dll"_s));
-    if (!settings.open(QIODevice::WriteOnly))
-        qFatal("cannot write set.dll");
-    settings.write("[sjk]\r\nsjkdz=" + db.toLocal8Bit() + "\r\n");
-    settings.close();
-
-    MainWindowServices services;
-    services.desktopFolder = desktop.path();
-    services.documentsFolder = documents.path();
-    services.programFileName = u"chengying"_s;
-    MainWindow w(run.path(), services);
-    w.findChild<QPushButton *>(u"确定登录按钮"_s)->click();
-    w.login()->waitForChecks();
-    if (!w.values().LoggedIn)
+    const std::unique_ptr<MainWindow> window = Bench::loggedInWindow(run.path(), db, desktop.path(), documents.path());
+    if (!window)
         qFatal("login failed");
+    MainWindow &w = *window;
     PrintController *printing = w.printing();
     printing->setPrinterLookup([] { return QString(); });
     w.findChild<Canvas *>(u"模拟诊断画板"_s)->setImage(fullReport().picture);
