@@ -111,6 +111,22 @@ private slots:
         QVERIFY(!QFileInfo::exists(u"/nonexistent"_s));
     }
 
+    // Whatever a page writes on the hint line while the copy runs is newer
+    // than the copy's end: it stays there when the copy is done.
+    void aLaterHintOutlivesTheCopy()
+    {
+        RecordBackup::Hooks slow;
+        slow.pagesPerStep = 1;
+        slow.progress = [](int, int) { QThread::msleep(20); };
+        MainWindow &w = startAndLogIn(slow);
+        QVERIFY(running());
+        QCOMPARE(hint(), u"正在备份…"_s);
+        named<QLabel>(&w, u"提示透明标签"_s)->setText(u"导出已取消，原有文件没有改动。"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!running(), 60000);
+        QCOMPARE(copies(), QStringList{u"记录库-2026-12-13.edb"_s});
+        QCOMPARE(hint(), u"导出已取消，原有文件没有改动。"_s);
+    }
+
     // Filed since the morning's copy: closing takes another copy and waits
     // for it, showing the progress window after a second.
     void closingWaitsForTheCopyOfWhatWasFiled()

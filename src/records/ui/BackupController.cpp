@@ -79,16 +79,21 @@ void BackupController::onFinished()
     if (!job)
         return;
     const RecordBackup::Result &result = job->result();
+    // Whatever the doctor was told while the copy ran (an export cancelled, a
+    // record filed) is newer than the copy's end and stays on the hint line.
+    const bool hintIsOurs = m_s.hint->text() == Running;
     switch (result.outcome) {
     case RecordBackup::Outcome::Done:
-        m_s.hint->show(u"备份完成（"_s + m_s.clock->now().toString(u"yyyy-MM-dd HH:mm"_s) + u"）"_s);
+        if (hintIsOurs)
+            m_s.hint->show(u"备份完成（"_s + m_s.clock->now().toString(u"yyyy-MM-dd HH:mm"_s) + u"）"_s);
         break;
     case RecordBackup::Outcome::Cancelled:
-        if (m_s.hint->text() == Running)
+        if (hintIsOurs)
             m_s.hint->clear();
         break;
     default:
-        m_s.hint->show(u"备份失败"_s);
+        if (hintIsOurs)
+            m_s.hint->show(u"备份失败"_s);
         m_s.messages->notify(m_s.window, u"提示"_s, u"备份失败："_s + result.reason, MessageBoxes::Icon::Warning);
         break;
     }
