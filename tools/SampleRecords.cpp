@@ -31,6 +31,13 @@ const QStringList Findings = {
     u"双肾大小形态正常，包膜光整，实质回声均匀，集合系统未见分离。"_s,
 };
 const QStringList Impressions = {u"1、肝胆未见明显异常"_s, u"1、子宫及双附件未见明显异常"_s, u"1、双肾未见明显异常"_s};
+// The examination a man has where a woman would have the uterus examined, and
+// the department he is sent from instead of 妇产科.
+constexpr int UterusKind = 1;
+const QString ProstateFindings = u"前列腺大小形态正常，包膜完整，内部回声均匀，未见明显异常回声。"_s;
+const QString ProstateImpression = u"1、前列腺未见明显异常"_s;
+const QString Gynaecology = u"妇产科"_s;
+const QString Surgery = u"外科"_s;
 
 std::vector<QByteArray> pictures()
 {
@@ -127,15 +134,17 @@ bool SampleRecords::write(const QString &path, int examinations, quint32 seed, Q
                 set(RecordField::年龄, QString::number(random.bounded(1, 90)));
                 set(RecordField::地址标识, random.bounded(4));
                 set(RecordField::地址, QString::number(random.bounded(100000, 999999)));
-                set(RecordField::送检科室, Departments.at(random.bounded(Departments.size())));
-                set(RecordField::描述, Findings.at(kind));
-                set(RecordField::诊断, Impressions.at(kind));
+                const QString &department = Departments.at(random.bounded(Departments.size()));
+                const bool man = sex == 1;
+                set(RecordField::送检科室, man && department == Gynaecology ? Surgery : department);
+                set(RecordField::描述, man && kind == UterusKind ? ProstateFindings : Findings.at(kind));
+                set(RecordField::诊断, man && kind == UterusKind ? ProstateImpression : Impressions.at(kind));
                 set(RecordField::送检医师, Referrers.at(random.bounded(Referrers.size())));
                 set(RecordField::检查医师, Examiners.at(random.bounded(Examiners.size())));
                 set(RecordField::时间, when);
                 set(RecordField::图象, jpegs.at(size_t(random.bounded(int(jpegs.size())))));
                 const bool ok = append(monthIndex, RecordSchema::examinationName(day.day(), name),
-                                       sex == 1 ? MaleExamination : FemaleExamination);
+                                       man ? MaleExamination : FemaleExamination);
                 if (!ok)
                     return failed();
             }
