@@ -9,8 +9,7 @@ cmake -S "$top" -B "$top/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build "$top/build/test"
 export QT_QPA_PLATFORM=offscreen
 # strict_string_checks stays off: libxkbcommon-x11 hands strndup bounded, unterminated names.
-# intercept_tls_get_addr=0: see tests/CMakeLists.txt (the leak checker's tracer).
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$top/build/test"
 ctest --output-on-failure -j2 "$@"
