@@ -74,28 +74,31 @@ QStringList SettingsStore::ReadList(const QString &section, const QString &key) 
     return splitList(ReadValue(section, key));
 }
 
-QString SettingsStore::AppendToList(const QString &section, const QString &key, const QString &name) const
+std::optional<QString> SettingsStore::AppendToList(const QString &section, const QString &key,
+                                                   const QString &name) const
 {
     return AppendToList(section, key, ReadValue(section, key), name);
 }
 
-QString SettingsStore::AppendToList(const QString &section, const QString &key, const QString &current,
-                                    const QString &name) const
+std::optional<QString> SettingsStore::AppendToList(const QString &section, const QString &key, const QString &current,
+                                                   const QString &name) const
 {
     const QString text = current + name + QChar(ListSeparator);
-    WriteValue(section, key, text);
+    if (!WriteValue(section, key, text))
+        return std::nullopt;
     return text;
 }
 
-QString SettingsStore::RemoveFromList(const QString &section, const QString &key, const QString &current,
-                                      const QString &name) const
+std::optional<QString> SettingsStore::RemoveFromList(const QString &section, const QString &key, const QString &current,
+                                                     const QString &name) const
 {
     QStringList names = splitList(current);
     const qsizetype at = names.lastIndexOf(name);
     if (at >= 0)
         names.removeAt(at);
     const QString text = joinList(names);
-    WriteValue(section, key, text);
+    if (!WriteValue(section, key, text))
+        return std::nullopt;
     return text;
 }
 
@@ -139,12 +142,14 @@ QStringList SettingsStore::ReadList(const SettingKey &key) const
     return splitList(read(key));
 }
 
-QString SettingsStore::AppendToList(const SettingKey &key, const QString &current, const QString &name) const
+std::optional<QString> SettingsStore::AppendToList(const SettingKey &key, const QString &current,
+                                                   const QString &name) const
 {
     return AppendToList(QString::fromUtf16(key.section), QString::fromUtf16(key.key), current, name);
 }
 
-QString SettingsStore::RemoveFromList(const SettingKey &key, const QString &current, const QString &name) const
+std::optional<QString> SettingsStore::RemoveFromList(const SettingKey &key, const QString &current,
+                                                     const QString &name) const
 {
     return RemoveFromList(QString::fromUtf16(key.section), QString::fromUtf16(key.key), current, name);
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Keyed access to the settings file "set.dll" in the run directory. Every read
 // sees the file as it is now and every write happens at once. A write that
 // returns false left the file as it was (a file too large to read whole is
@@ -43,15 +45,18 @@ public:
     static QString joinList(const QStringList &names);
     QStringList ReadList(const QString &section, const QString &key) const;
     QStringList ReadList(const SettingKey &key) const;
-    // Appends to the list as it stands in the file now; returns the new stored text.
-    QString AppendToList(const QString &section, const QString &key, const QString &name) const;
-    // Appends to a list the caller holds (the examining doctors); returns the new stored text.
-    QString AppendToList(const QString &section, const QString &key, const QString &current, const QString &name) const;
-    QString AppendToList(const SettingKey &key, const QString &current, const QString &name) const;
-    // Removes the last occurrence of the name; returns the new stored text.
-    QString RemoveFromList(const QString &section, const QString &key, const QString &current,
-                           const QString &name) const;
-    QString RemoveFromList(const SettingKey &key, const QString &current, const QString &name) const;
+    // The list writers return the new stored text, or nothing when the file
+    // could not be written (it then holds the list as before).
+    // Appends to the list as it stands in the file now.
+    std::optional<QString> AppendToList(const QString &section, const QString &key, const QString &name) const;
+    // Appends to a list the caller holds (the examining doctors).
+    std::optional<QString> AppendToList(const QString &section, const QString &key, const QString &current,
+                                        const QString &name) const;
+    std::optional<QString> AppendToList(const SettingKey &key, const QString &current, const QString &name) const;
+    // Removes the last occurrence of the name.
+    std::optional<QString> RemoveFromList(const QString &section, const QString &key, const QString &current,
+                                          const QString &name) const;
+    std::optional<QString> RemoveFromList(const SettingKey &key, const QString &current, const QString &name) const;
 
     // The capture region with its defaults and limits; a value the limits
     // corrected is written back at once.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QStringList>
 
 // Adds stored names to a drop-down list. A box the doctor can type into starts
@@ -27,13 +28,25 @@ inline void addChoice(QComboBox *box, const QString &name)
 
 // Removes the last entry showing the name. Entries are found by their text,
 // not by the name's position in a stored list: empty names the lists skipped
-// would otherwise point at a neighbour.
-inline void removeChoice(QComboBox *box, const QString &name)
+// would otherwise point at a neighbour. A box whose chosen entry goes keeps
+// the text the doctor sees and chooses nothing: it never moves on to a
+// neighbour's name, which would then print, file, filter or be deleted next as
+// if the doctor had chosen it. Returns whether an entry was removed.
+inline bool removeChoice(QComboBox *box, const QString &name)
 {
     for (int i = box->count() - 1; i >= 0; --i) {
-        if (box->itemText(i) == name) {
-            box->removeItem(i);
-            return;
-        }
+        if (box->itemText(i) != name)
+            continue;
+        const QString text = box->currentText();
+        const bool wasChosen = box->currentIndex() == i;
+        // Pickers react to the doctor's choices only; a list change is none.
+        const QSignalBlocker quiet(box);
+        box->removeItem(i);
+        if (wasChosen)
+            box->setCurrentIndex(-1);
+        if (box->isEditable() && box->currentText() != text)
+            box->setEditText(text);
+        return true;
     }
+    return false;
 }

@@ -13,6 +13,7 @@
 #include "WindowFixture.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -51,6 +52,11 @@ class RecordsMenuTest : public QObject {
                 appendTreeRow(engine, row);
                 if (isExaminationIcon(row.icon))
                     engine.Write(F::姓名, row.name.mid(row.name.indexOf(u"—"_s) + 1));
+                if (row.name == u"5—戊"_s) { // aged in months, an inpatient of 内科
+                    engine.Write(F::年龄单位, 1);
+                    engine.Write(F::地址标识, 1);
+                    engine.Write(F::送检科室, u"内科"_s);
+                }
             }
             if (!engine.Commit())
                 qFatal("cannot commit");
@@ -178,6 +184,35 @@ private slots:
         run(0, u"删除此年全部记录"_s);
         QVERIFY(treeTexts().isEmpty());
         QCOMPARE(m_w->records()->selectedNode(), -1);
+    }
+
+    void deletingTheShownExaminationEmptiesTheView()
+    {
+        m_f->messages->answer = true;
+        auto text = [this](const QString &name) { return named<QLineEdit>(m_w, name)->text(); };
+        auto caption = [this](const QString &name) { return named<QLabel>(m_w, name)->text(); };
+        m_w->records()->ShowRecordNode(9);
+        QCOMPARE(caption(u"岁记录标签"_s), u"月"_s);
+        QCOMPARE(caption(u"地址记录标签"_s), u"住院号"_s);
+
+        // 2008年 goes: the folder 2007年 is shown, and printing still finds 戊
+        // where it moved.
+        run(0, u"删除此年全部记录"_s);
+        QCOMPARE(m_w->records()->selectedNode(), 0);
+        QCOMPARE(text(u"姓名记录编辑框"_s), QString());
+        QCOMPARE(text(u"科室记录编辑框"_s), u"内科"_s);
+        const int shown = m_w->records()->ShownRecordNumber();
+        QVERIFY(m_w->records()->GoToNode(shown - 1));
+        QCOMPARE(m_w->database().engine().Read(F::姓名).toString(), u"戊"_s);
+
+        // The last year goes with 戊: nothing of it is shown or left to print.
+        run(0, u"删除此年全部记录"_s);
+        QCOMPARE(m_w->database().engine().RecordCount(), 0);
+        QCOMPARE(m_w->records()->ShownRecordNumber(), 0);
+        for (const QString &name : {u"姓名记录编辑框"_s, u"科室记录编辑框"_s, u"地址记录编辑框"_s})
+            QCOMPARE(text(name), QString());
+        QCOMPARE(caption(u"岁记录标签"_s), u"岁"_s);
+        QCOMPARE(caption(u"地址记录标签"_s), u"地址"_s);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "Canvas.h"
 #include "CaptureController.h"
 #include "FailingWritesVfs.h"
+#include "IniProfile.h"
 #include "LoginController.h"
 #include "MainWindow.h"
 #include "PictureListController.h"
@@ -222,6 +223,33 @@ private slots:
         QCOMPARE(w.settings().ReadValue(u"jcys"_s, u"jcysxm"_s), u"赵医生§"_s);
         QCOMPARE(items(named<QComboBox>(&w, u"检查医师组合框"_s)).count(u"赵医生"_s), 1);
         QCOMPARE(items(named<QComboBox>(&w, u"检查医师设置组合框"_s)).count(u"赵医生"_s), 1);
+    }
+
+    void namesTheFileCannotTakeAreNotLearned()
+    {
+        // A settings file over 16 MiB is never written: the examination is
+        // filed, the new names stay out of the lists, and the doctor is told once.
+        const QString padding = u"; "_s + QString(IniProfile::MaxFileBytes, u'x') + u"\n"_s;
+        MainWindow &w = openLoggedIn(padding);
+        const QString path = QDir(m_f->runDir.path()).filePath(u"set.dll"_s);
+        const QByteArray before = TestSupport::readFile(path);
+        const qsizetype shownBefore = m_f->messages->shown.size();
+        fillForm(w);
+        type(w, u"送检科室组合框"_s, u"外科"_s);
+        type(w, u"送检医师组合框"_s, u"李医生"_s);
+        type(w, u"检查医师组合框"_s, u"赵医生"_s);
+        file(w);
+
+        QCOMPARE(caption(w), u"记录成功！"_s);
+        QCOMPARE(w.database().engine().RecordCount(), 3);
+        QCOMPARE(m_f->messages->shown.size(), shownBefore + 1);
+        QCOMPARE(m_f->messages->shown.constLast().text, u"设置文件过大，无法保存设置。"_s);
+        QCOMPARE(TestSupport::readFile(path), before);
+        QVERIFY(w.values().DepartmentList.isEmpty());
+        QVERIFY(w.values().ExaminingDoctorList.isEmpty());
+        for (const auto &box : {u"送检科室设置组合框"_s, u"送检医师所在科组合框"_s, u"检查医师设置组合框"_s})
+            QVERIFY2(items(named<QComboBox>(&w, box)).isEmpty(), qPrintable(box));
+        QCOMPARE(items(named<QComboBox>(&w, u"导出科组合框"_s)), QStringList{u"所有科"_s});
     }
 
     void failedFilingChangesNothing_data()

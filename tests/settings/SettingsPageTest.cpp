@@ -1,3 +1,4 @@
+#include "IniProfile.h"
 #include "MainWindow.h"
 #include "SettingsStore.h"
 #include "TabControl.h"
@@ -80,6 +81,10 @@ private slots:
     void referringDoctors_data();
     void referringDoctors();
     void typedDepartmentKeepsItsStoredDoctors();
+    void deletionChoosesNoNeighbour_data();
+    void deletionChoosesNoNeighbour();
+    void unsavedListChangesChangeNothing_data();
+    void unsavedListChangesChangeNothing();
     void softwareTitle_data();
     void softwareTitle();
     void renamingRenamesTheLauncher();
@@ -299,6 +304,171 @@ void SettingsPageTest::typedDepartmentKeepsItsStoredDoctors()
     click(window, u"送检科室操作按钮"_s);
     QCOMPARE(lastShown(f).text, u"此科室已加入送检科室列表中。"_s);
     QCOMPARE(window.settings().ReadValue(Departments, u"外科"_s), u"张§李§"_s);
+}
+
+namespace {
+
+// Picks an entry as the doctor does, so that its pickers run.
+void pick(MainWindow &window, const QString &box, const QString &entry)
+{
+    auto *combo = named<QComboBox>(&window, box);
+    const int at = combo->findText(entry);
+    QVERIFY2(at >= 0, qPrintable(box + u':' + entry));
+    combo->setCurrentIndex(at);
+    emit combo->activated(at);
+}
+
+// The settings file of the list tests: doctors 王 李 张; departments 外科,
+// 内科 and 儿科, 内科 with the referring doctors 赵 钱 孙.
+void writeLists(const QString &runDir)
+{
+    TestSupport::writeSettings(runDir, u"[jcys]\njcysxm=王医生§李医生§张医生§\n"
+                                       u"[sjks]\n外科=周§\n内科=赵§钱§孙§\n儿科=\n"_s);
+}
+
+struct ListOperation {
+    QString operationBox;
+    QString nameBox;
+    QString button;
+};
+
+ListOperation listOperation(const QString &list)
+{
+    if (list == u"doctors")
+        return {u"名单增删组合框"_s, u"检查医师设置组合框"_s, u"检查医师增删按钮"_s};
+    if (list == u"departments")
+        return {u"送检科室操作组合框"_s, u"送检科室设置组合框"_s, u"送检科室操作按钮"_s};
+    return {u"送检医师操作组合框"_s, u"送检医师设置组合框"_s, u"送检医师操作按钮"_s};
+}
+
+} // namespace
+
+void SettingsPageTest::deletionChoosesNoNeighbour_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("picks");     // "box:entry", picked before the deletion
+    QTest::addColumn<QStringList>("boxes");     // every box that listed the name
+    QTest::addColumn<QString>("secondMessage"); // a second 确定; empty: nothing shown
+    QTest::addColumn<QString>("key");           // "section/key" and what it holds after both clicks
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("examining doctor") << u"doctors"_s << u"李医生"_s << QStringList{u"检查医师组合框:李医生"_s}
+                                      << QStringList{u"检查医师组合框"_s, u"检查医师设置组合框"_s}
+                                      << u"此名单并不在列表中，无需删除。"_s << u"jcys/jcysxm"_s << u"王医生§张医生§"_s;
+    // The form's referring doctors stay those of the department it shows.
+    QTest::newRow("department") << u"departments"_s << u"内科"_s
+                                << QStringList{u"送检科室组合框:内科"_s, u"送检医师组合框:钱"_s, u"导出科组合框:内科"_s,
+                                               u"送检医师所在科组合框:内科"_s}
+                                << QStringList{u"送检科室组合框"_s, u"送检科室设置组合框"_s, u"送检医师所在科组合框"_s,
+                                               u"导出科组合框"_s}
+                                << u"此科室不在送检科室列表中，无需删除。"_s << u"sjks/儿科"_s << QString();
+    QTest::newRow("referring doctor") << u"referring"_s << u"钱"_s
+                                      << QStringList{u"送检科室组合框:内科"_s, u"送检医师组合框:钱"_s,
+                                                     u"送检医师所在科组合框:内科"_s}
+                                      << QStringList{u"送检医师组合框"_s, u"送检医师设置组合框"_s} << QString()
+                                      << u"sjks/内科"_s << u"赵§孙§"_s;
+}
+
+void SettingsPageTest::deletionChoosesNoNeighbour()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, name);
+    QFETCH(QStringList, picks);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, secondMessage);
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+
+    WindowFixture f;
+    writeLists(f.runDir.path());
+    MainWindow &window = openSettings(f);
+    for (const QString &p : picks)
+        pick(window, p.section(u':', 0, 0), p.section(u':', 1));
+    const QStringList formDoctors = entries(window, u"送检医师组合框"_s);
+    const ListOperation op = listOperation(list);
+    choose(window, op.operationBox, u"删除"_s);
+    pick(window, op.nameBox, name);
+    click(window, op.button);
+    QCOMPARE(lastShown(f).title, u"操作成功"_s);
+
+    // Each box shows the deleted name as typed text, never a neighbour as chosen.
+    for (const QString &box : boxes) {
+        auto *combo = named<QComboBox>(&window, box);
+        QVERIFY2(combo->findText(name) < 0, qPrintable(box));
+        QCOMPARE(combo->currentIndex(), -1);
+        QCOMPARE(combo->currentText(), name);
+    }
+    if (list == u"departments")
+        QCOMPARE(entries(window, u"送检医师组合框"_s), formDoctors);
+
+    // 确定 again deletes nothing more.
+    const qsizetype shownBefore = f.messages->shown.size();
+    click(window, op.button);
+    if (secondMessage.isEmpty())
+        QCOMPARE(f.messages->shown.size(), shownBefore);
+    else
+        QCOMPARE(lastShown(f).text, secondMessage);
+    QCOMPARE(window.settings().ReadValue(key.section(u'/', 0, 0), key.section(u'/', 1), u"(none)"_s), stored);
+    QCOMPARE(window.settings().ReadValue(Departments, u"外科"_s), u"周§"_s);
+    QCOMPARE(window.values().ExaminingDoctorList.size(), list == u"doctors" ? 2 : 3);
+    QCOMPARE(window.values().DepartmentList.size(), list == u"departments" ? 2 : 3);
+}
+
+void SettingsPageTest::unsavedListChangesChangeNothing_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("add doctor") << u"doctors"_s << u"增加"_s << u"刘医生"_s;
+    QTest::newRow("delete doctor") << u"doctors"_s << u"删除"_s << u"李医生"_s;
+    QTest::newRow("add department") << u"departments"_s << u"增加"_s << u"眼科"_s;
+    QTest::newRow("delete department") << u"departments"_s << u"删除"_s << u"内科"_s;
+    QTest::newRow("add referring doctor") << u"referring"_s << u"增加"_s << u"吴"_s;
+    QTest::newRow("delete referring doctor") << u"referring"_s << u"删除"_s << u"钱"_s;
+}
+
+void SettingsPageTest::unsavedListChangesChangeNothing()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, operation);
+    QFETCH(QString, name);
+
+    // A file over 16 MiB is never written, however small the change.
+    WindowFixture f;
+    writeLists(f.runDir.path());
+    const QString path = QDir(f.runDir.path()).filePath(u"set.dll"_s);
+    QByteArray before = TestSupport::readFile(path);
+    before += "; " + QByteArray(IniProfile::MaxFileBytes, 'x') + "\r\n";
+    TestSupport::writeFile(path, before);
+    MainWindow &window = openSettings(f);
+    pick(window, u"送检科室组合框"_s, u"内科"_s);
+    pick(window, u"送检医师所在科组合框"_s, u"内科"_s);
+    const char16_t *const watched[] = {u"检查医师组合框",     u"检查医师设置组合框",   u"送检科室组合框",
+                                       u"送检科室设置组合框", u"送检医师所在科组合框", u"导出科组合框",
+                                       u"送检医师组合框",     u"送检医师设置组合框"};
+    QHash<QString, QStringList> shownBefore;
+    for (const char16_t *box : watched)
+        shownBefore.insert(QString::fromUtf16(box), entries(window, QString::fromUtf16(box)));
+    const QStringList doctors = window.values().ExaminingDoctorList;
+    const QString doctorText = window.values().ExaminingDoctorText;
+    const QStringList departments = window.values().DepartmentList;
+
+    const ListOperation op = listOperation(list);
+    choose(window, op.operationBox, operation);
+    setText(window, op.nameBox, name);
+    click(window, op.button);
+
+    const Shown shown = lastShown(f);
+    QCOMPARE(shown.title, u"提示"_s);
+    QCOMPARE(shown.text, u"设置文件过大，无法保存设置。"_s);
+    QCOMPARE(TestSupport::readFile(path), before);
+    QCOMPARE(window.values().ExaminingDoctorList, doctors);
+    QCOMPARE(window.values().ExaminingDoctorText, doctorText);
+    QCOMPARE(window.values().DepartmentList, departments);
+    for (const char16_t *box : watched)
+        QCOMPARE(entries(window, QString::fromUtf16(box)), shownBefore.value(QString::fromUtf16(box)));
 }
 
 void SettingsPageTest::softwareTitle_data()

@@ -121,8 +121,8 @@ void SettingsStoreTest::appendedDoctorsAllKept()
     TestSupport::writeSettings(m_dir->path(), u"[jcys]\njcysxm=张三§\n"_s);
     const SettingsStore store(m_dir->path());
     QString text = store.ReadValue(u"jcys"_s, u"jcysxm"_s);
-    text = store.AppendToList(u"jcys"_s, u"jcysxm"_s, text, u"李四"_s);
-    text = store.AppendToList(u"jcys"_s, u"jcysxm"_s, text, u"王五"_s);
+    text = *store.AppendToList(u"jcys"_s, u"jcysxm"_s, text, u"李四"_s);
+    text = *store.AppendToList(u"jcys"_s, u"jcysxm"_s, text, u"王五"_s);
     QCOMPARE(store.ReadValue(u"jcys"_s, u"jcysxm"_s), u"张三§李四§王五§"_s);
     QCOMPARE(text, u"张三§李四§王五§"_s);
     // A department's doctors are appended to the list as the file holds it.
@@ -134,7 +134,7 @@ void SettingsStoreTest::appendedDoctorsAllKept()
 void SettingsStoreTest::removeTakesLastOccurrence()
 {
     const SettingsStore store(m_dir->path());
-    const QString text = store.RemoveFromList(u"jcys"_s, u"jcysxm"_s, u"甲§乙§甲§丙§"_s, u"甲"_s);
+    const QString text = *store.RemoveFromList(u"jcys"_s, u"jcysxm"_s, u"甲§乙§甲§丙§"_s, u"甲"_s);
     QCOMPARE(text, u"甲§乙§丙§"_s);
     QCOMPARE(store.ReadValue(u"jcys"_s, u"jcysxm"_s), text);
 }

@@ -181,6 +181,27 @@ void RecordsPage::showEmpty()
     control<Canvas>(u"记录画板"_s)->setImage(QImage());
 }
 
+void RecordsPage::showNothing()
+{
+    showEmpty();
+    control<QLineEdit>(u"科室记录编辑框"_s)->clear();
+    control<QLabel>(u"岁记录标签"_s)->setText(u"岁"_s);
+    placeAddressLine(0);
+    m_shownRecordNumber = 0;
+}
+
+void RecordsPage::forgetDeleted(int first, int last)
+{
+    // Record numbers are 项目索引 + 1.
+    const int shown = m_shownRecordNumber - 1;
+    if (shown < first)
+        return;
+    if (shown <= last)
+        showNothing();
+    else
+        m_shownRecordNumber -= last - first + 1;
+}
+
 void RecordsPage::showUnreadable()
 {
     // Nothing of it is shown or kept for printing; the engine refuses writes

@@ -34,6 +34,10 @@ public:
     void ShowRecordNode(int index);
     // The record number of the examination last shown; 0 before any.
     int ShownRecordNumber() const { return m_shownRecordNumber; }
+    // Deletion took the nodes first..last out of the table: an examination
+    // among them no longer shows, nor stays ready for printing, and the
+    // number of one after them moves up with it.
+    void forgetDeleted(int first, int last);
     // Selects the node the way the program does, which shows nothing.
     void selectNode(int index);
     int selectedNode() const;
@@ -53,6 +57,8 @@ private:
     void storeExpanded(int node, bool expanded);
     void showExamination();
     void showEmpty();
+    // The view as at the start: nothing shown and nothing to print.
+    void showNothing();
     void showUnreadable();
     void placeAddressLine(int code);
     template <typename T> T *control(const QString &name) const { return findControl<T>(m_s.window, name); }

@@ -45,7 +45,8 @@ void StatisticsController::countDay()
         return;
     const RecordTreeIndex::Node &node = m_page->tree()->tree().node(s);
     m_s.database->makeCurrent();
-    const int count = RecordDeletion::DayCount(m_s.database->engine(), node.parent, RecordDeletion::DayOf(m_page->tree()->tree().text(s)));
+    const int count = RecordDeletion::DayCount(m_s.database->engine(), node.parent,
+                                               RecordDeletion::DayOf(m_page->tree()->tree().text(s)));
     tell(u"此日人数为："_s + QString::number(count));
 }
 
@@ -93,6 +94,7 @@ void StatisticsController::deleteSelected(const QString &question)
         return;
     }
     m_page->tree()->removeSubtree(outcome.first, outcome.last);
+    m_page->forgetDeleted(outcome.first, outcome.last);
     const int next = RecordDeletion::SelectionAfterDeletion(engine, s, q);
     if (next >= 0) {
         m_page->selectNode(next);

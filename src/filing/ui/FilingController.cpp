@@ -117,16 +117,19 @@ void FilingController::FileExamination()
     m_records->ShowRecordNode(examination);
 
     QCoreApplication::processEvents();
-    learnDepartment(result.department, result.referringDoctor);
-    learnExaminingDoctor(result.examiningDoctor);
+    const bool departmentKept = learnDepartment(result.department, result.referringDoctor);
+    const bool doctorKept = learnExaminingDoctor(result.examiningDoctor);
     setCaption(u"记录成功！"_s);
+    // The examination is filed; only a new name could not be kept for the lists.
+    if (!departmentKept || !doctorKept)
+        m_s.messages->notify(m_s.window, u"提示"_s, m_s.settings->writeFailureText(), MessageBoxes::Icon::Warning);
     emit filed(entry);
 }
 
-void FilingController::learnDepartment(const QString &department, const QString &doctor)
+bool FilingController::learnDepartment(const QString &department, const QString &doctor)
 {
     if (department.isEmpty())
-        return;
+        return true;
     const QString section = QString::fromUtf16(SettingKeys::DepartmentsSection);
     const SettingsStore &settings = *m_s.settings;
     QStringList &departments = m_s.values->DepartmentList;
@@ -134,34 +137,41 @@ void FilingController::learnDepartment(const QString &department, const QString 
     // the list was read before someone added it: its stored doctors count.
     const QStringList stored = settings.referringDoctors(department);
     const bool knownDoctor = doctor.isEmpty() || stored.contains(doctor);
-
+    // The lists learn only what the settings file took: what they show is
+    // what the next start reads.
+    if (!knownDoctor && !settings.AppendToList(section, department, doctor))
+        return false;
     if (!departments.contains(department)) {
+        if (doctor.isEmpty() && !settings.ensureDepartmentKey(department))
+            return false;
         departments.append(department);
         for (const char16_t *box : DepartmentBoxes)
             addChoice(control<QComboBox>(QString::fromUtf16(box)), department);
-        if (doctor.isEmpty())
-            settings.ensureDepartmentKey(department);
     }
     if (knownDoctor)
-        return;
+        return true;
     auto *doctors = control<QComboBox>(u"送检医师组合框"_s);
     if (doctors->findText(doctor) < 0)
         addChoice(doctors, doctor);
     if (control<QComboBox>(u"送检医师所在科组合框"_s)->currentText() == department)
         addChoice(control<QComboBox>(u"送检医师设置组合框"_s), doctor);
-    settings.AppendToList(section, department, doctor);
+    return true;
 }
 
-void FilingController::learnExaminingDoctor(const QString &doctor)
+bool FilingController::learnExaminingDoctor(const QString &doctor)
 {
     ProcessValues &values = *m_s.values;
     if (doctor.isEmpty() || values.ExaminingDoctorList.contains(doctor))
-        return;
-    values.ExaminingDoctorText =
+        return true;
+    const std::optional<QString> stored =
         m_s.settings->AppendToList(SettingKeys::ExaminingDoctors, values.ExaminingDoctorText, doctor);
+    if (!stored)
+        return false;
+    values.ExaminingDoctorText = *stored;
     values.ExaminingDoctorList.append(doctor);
     addChoice(control<QComboBox>(u"检查医师组合框"_s), doctor);
     addChoice(control<QComboBox>(u"检查医师设置组合框"_s), doctor);
+    return true;
 }
 
 void FilingController::clearForm()

@@ -38,8 +38,10 @@ private:
     // The whole of `模拟诊断画板` as a JPEG file of quality 75; empty when the
     // board holds no picture. False when a picture could not be encoded.
     bool reportPicture(QByteArray *jpeg) const;
-    void learnDepartment(const QString &department, const QString &doctor);
-    void learnExaminingDoctor(const QString &doctor);
+    // The lists learn a new name only once the settings file holds it; false
+    // when the file could not be written.
+    bool learnDepartment(const QString &department, const QString &doctor);
+    bool learnExaminingDoctor(const QString &doctor);
     void clearForm();
     void setCaption(const QString &caption);
     template <typename T> T *control(const QString &name) const { return findControl<T>(m_s.window, name); }

@@ -95,8 +95,13 @@ void SettingsPage::onExaminingDoctorButton()
             notify(u"此名单于已存在于列表中，无需添加。"_s);
             return;
         }
-        values.ExaminingDoctorText =
+        const std::optional<QString> stored =
             m_context.settings->AppendToList(SettingKeys::ExaminingDoctors, values.ExaminingDoctorText, name);
+        if (!stored) {
+            refuseWrite();
+            return;
+        }
+        values.ExaminingDoctorText = *stored;
         values.ExaminingDoctorList.append(name);
         for (QComboBox *box : boxes)
             addChoice(box, name);
@@ -107,8 +112,13 @@ void SettingsPage::onExaminingDoctorButton()
             notify(u"此名单并不在列表中，无需删除。"_s);
             return;
         }
-        values.ExaminingDoctorText =
+        const std::optional<QString> stored =
             m_context.settings->RemoveFromList(SettingKeys::ExaminingDoctors, values.ExaminingDoctorText, name);
+        if (!stored) {
+            refuseWrite();
+            return;
+        }
+        values.ExaminingDoctorText = *stored;
         values.ExaminingDoctorList.removeAt(at);
         for (QComboBox *box : boxes)
             removeChoice(box, name);
@@ -135,10 +145,13 @@ void SettingsPage::addDepartment(const QString &name)
         notify(u"此科室已存在于送检科室列表中，无需添加。"_s);
         return;
     }
+    if (!m_context.settings->ensureDepartmentKey(name)) {
+        refuseWrite();
+        return;
+    }
     departments.append(name);
     for (const char16_t *box : DepartmentBoxes)
         addChoice(combo(QString::fromUtf16(box)), name);
-    m_context.settings->ensureDepartmentKey(name);
     succeed(u"此科室已加入送检科室列表中。"_s);
 }
 
@@ -150,11 +163,18 @@ void SettingsPage::deleteDepartment(const QString &name)
         notify(u"此科室不在送检科室列表中，无需删除。"_s);
         return;
     }
+    if (!m_context.settings->DeleteKey(QString::fromUtf16(SettingKeys::DepartmentsSection), name)) {
+        refuseWrite();
+        return;
+    }
     departments.removeAt(at);
     // By name, which also finds the export list's entry one lower.
     for (const char16_t *box : DepartmentBoxes)
         removeChoice(combo(QString::fromUtf16(box)), name);
-    m_context.settings->DeleteKey(QString::fromUtf16(SettingKeys::DepartmentsSection), name);
+    // The page's doctor list showed the department's doctors, which are gone
+    // with its key.
+    if (combo(u"送检医师所在科组合框"_s)->currentText() == name)
+        onDoctorDepartmentPicked();
     succeed(u"此科室已从送检科室列表中删除。"_s);
 }
 
@@ -195,13 +215,19 @@ void SettingsPage::onReferringDoctorButton()
     const bool shownOnForm = combo(u"送检科室组合框"_s)->currentText() == department;
     QComboBox *formDoctors = combo(u"送检医师组合框"_s);
     if (operation == u"增加"_s && !names.contains(doctor)) {
+        if (!settings.AppendToList(section, department, stored, doctor)) {
+            refuseWrite();
+            return;
+        }
         addChoice(combo(u"送检医师设置组合框"_s), doctor);
         if (shownOnForm)
             addChoice(formDoctors, doctor);
-        settings.AppendToList(section, department, stored, doctor);
         succeed(u"此名单已添加到当前科室中。"_s);
     } else if (operation == u"删除"_s && names.contains(doctor)) {
-        settings.RemoveFromList(section, department, stored, doctor);
+        if (!settings.RemoveFromList(section, department, stored, doctor)) {
+            refuseWrite();
+            return;
+        }
         removeChoice(combo(u"送检医师设置组合框"_s), doctor);
         if (shownOnForm)
             removeChoice(formDoctors, doctor);
