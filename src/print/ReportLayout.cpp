@@ -35,7 +35,7 @@ const PaperRows PaperA4{{{210, 297}, 21000, 29700, 1800, 2100},
 constexpr int ParticularsY = 1880;
 constexpr int ParticularsUnderlineY = 2430;
 constexpr int LabelPoints = 16;
-constexpr int ValuePoints = 13;
+constexpr int ValuePoints = ReportLayout::ValuePoints;
 constexpr int DisclaimerPoints = 12;
 constexpr int RemarksPoints = 10;
 
@@ -56,6 +56,11 @@ constexpr int DepartmentLineTo = 16630;
 constexpr QPoint PictureCorner{30, 2590};
 constexpr double PictureScale = 35.2;
 
+// The page number of a report of several sheets, centred under the title's
+// centre, below the disclaimer.
+constexpr int PageNumberCentre = 8350;
+constexpr int PageNumberBelowDisclaimer = 700;
+
 QString dateText(const QDate &date)
 {
     if (!date.isValid())
@@ -63,22 +68,35 @@ QString dateText(const QDate &date)
     return u"%1年%2月%3日"_s.arg(date.year()).arg(date.month()).arg(date.day());
 }
 
+// What a report of several sheets prints again on the sheets after the first.
+enum class Sheets { First, Every };
+
 class PageBuilder {
 public:
     explicit PageBuilder(ReportPage &page) : m_page(page) {}
 
-    void text(int x, int y, int points, bool bold, const QString &text)
+    void text(int x, int y, int points, bool bold, const QString &text, Sheets sheets = Sheets::First)
     {
         if (!text.isEmpty())
-            m_page.texts.append({{x, y}, points, bold, {text}});
+            m_page.texts.append({{x, y}, points, bold, {text}, 0, 0, sheets == Sheets::Every});
     }
-    void wrapped(int y, int points, int width, const QString &text)
+    // A particular of the top row, which must end before the caption that follows it.
+    void particular(int x, int nextX, const QString &text)
+    {
+        if (!text.isEmpty())
+            m_page.texts.append({{x, ParticularsY}, ValuePoints, false, {text}, nextX - x, 0, true});
+    }
+    // A section's text, whose lines end above the next heading at `bottom`.
+    void wrapped(int y, int bottom, int points, int width, const QString &text)
     {
         const QString lines = WrapReportText(ReportLayout::withCrLf(text), width);
         if (!lines.isEmpty())
-            m_page.texts.append({{0, y}, points, false, lines.split(u"\r\n"_s)});
+            m_page.texts.append({{0, y}, points, false, lines.split(u"\r\n"_s), 0, bottom, false});
     }
-    void line(int x1, int x2, int y) { m_page.lines.append({{x1, y}, {x2, y}}); }
+    void line(int x1, int x2, int y, Sheets sheets = Sheets::First)
+    {
+        m_page.lines.append({{x1, y}, {x2, y}, sheets == Sheets::Every});
+    }
 
 private:
     ReportPage &m_page;
@@ -91,6 +109,11 @@ namespace ReportLayout {
 ReportPaper paper(bool a4)
 {
     return a4 ? PaperA4.paper : Paper16K.paper;
+}
+
+QString pageNumberText(int sheet, int sheets)
+{
+    return u"第%1页 共%2页"_s.arg(sheet).arg(sheets);
 }
 
 QString withCrLf(const QString &text)
@@ -121,48 +144,58 @@ ReportPage layout(const ReportSnapshot &s)
     const AddressColumns *columns = captionBytes == 4   ? &TwoCharacterCaption
                                     : captionBytes == 6 ? &ThreeCharacterCaption
                                                         : nullptr;
-    b.text(0, ParticularsY, LabelPoints, true, u"姓名"_s);
-    b.text(4000, ParticularsY, LabelPoints, true, u"性别"_s);
-    b.text(6500, ParticularsY, LabelPoints, true, u"年龄"_s);
-    b.text(9000, ParticularsY, LabelPoints, true, s.addressCaption);
-    b.text(columns ? columns->departmentLabel : TwoCharacterCaption.departmentLabel, ParticularsY, LabelPoints, true,
-           u"科室"_s);
+    constexpr int SexLabel = 4000;
+    constexpr int AgeLabel = 6500;
+    constexpr int AddressLabel = 9000;
+    const int departmentLabel = columns ? columns->departmentLabel : TwoCharacterCaption.departmentLabel;
+    b.text(0, ParticularsY, LabelPoints, true, u"姓名"_s, Sheets::Every);
+    b.text(SexLabel, ParticularsY, LabelPoints, true, u"性别"_s, Sheets::Every);
+    b.text(AgeLabel, ParticularsY, LabelPoints, true, u"年龄"_s, Sheets::Every);
+    b.text(AddressLabel, ParticularsY, LabelPoints, true, s.addressCaption, Sheets::Every);
+    b.text(departmentLabel, ParticularsY, LabelPoints, true, u"科室"_s, Sheets::Every);
 
-    b.text(0, rows.findingsLabel, LabelPoints, false, u"超声所见："_s);
-    b.text(0, rows.impressionLabel, LabelPoints, false, u"超声提示："_s);
-    b.text(0, rows.remarksLabel, LabelPoints, false, u"备注："_s);
+    b.text(0, rows.findingsLabel, LabelPoints, false, u"超声所见："_s, Sheets::Every);
+    b.text(0, rows.impressionLabel, LabelPoints, false, u"超声提示："_s, Sheets::Every);
+    b.text(0, rows.remarksLabel, LabelPoints, false, u"备注："_s, Sheets::Every);
     b.text(0, rows.bottom, LabelPoints, false, u"检查日期"_s);
     b.text(5500, rows.bottom, LabelPoints, false, u"送检医师"_s);
     b.text(11000, rows.bottom, LabelPoints, false, u"检查医师"_s);
 
-    b.text(1250, ParticularsY, ValuePoints, false, withoutSpaces(s.name));
-    b.text(5250, ParticularsY, ValuePoints, false, withoutSpaces(s.sex));
-    b.text(7750, ParticularsY, ValuePoints, false, withoutSpaces(s.age + s.ageUnit));
+    // Each particular ends before the next caption; the department, the
+    // last of the row, at the paper's right edge.
+    b.particular(1250, SexLabel, withoutSpaces(s.name));
+    b.particular(5250, AgeLabel, withoutSpaces(s.sex));
+    b.particular(7750, AddressLabel, withoutSpaces(s.age + s.ageUnit));
     if (columns) {
-        b.text(columns->address, ParticularsY, ValuePoints, false, withoutSpaces(s.address));
-        b.text(columns->address + DepartmentOffset, ParticularsY, ValuePoints, false, withoutSpaces(s.department));
+        b.particular(columns->address, columns->departmentLabel, withoutSpaces(s.address));
+        b.particular(columns->address + DepartmentOffset, rows.paper.width - rows.paper.left,
+                     withoutSpaces(s.department));
     }
 
-    b.wrapped(rows.findings, ValuePoints, FindingsWidth, s.findings);
-    b.wrapped(rows.impression, ValuePoints, FindingsWidth, s.impression);
+    // The remarks end above the bottom row, whose examining doctor on the
+    // diagnosis report stands a little higher than its labels.
+    const int examiningDoctorY = s.kind == ReportKind::Record ? rows.bottom : rows.examiningDoctor;
+    b.wrapped(rows.findings, rows.impressionLabel, ValuePoints, FindingsWidth, s.findings);
+    b.wrapped(rows.impression, rows.remarksLabel, ValuePoints, FindingsWidth, s.impression);
 
     b.text(2300, rows.bottom, ValuePoints, false, dateText(s.date));
     b.text(7800, rows.bottom, ValuePoints, false, s.referringDoctor);
-    b.text(13300, s.kind == ReportKind::Record ? rows.bottom : rows.examiningDoctor, ValuePoints, false,
-           s.examiningDoctor);
+    b.text(13300, examiningDoctorY, ValuePoints, false, s.examiningDoctor);
     b.text(1500, rows.disclaimer, DisclaimerPoints, false, u"(仅供疾病诊断参考，不作证明用）"_s);
-    b.wrapped(rows.remarks, RemarksPoints, RemarksWidth, s.remarks);
+    b.wrapped(rows.remarks, qMin(rows.bottom, examiningDoctorY), RemarksPoints, RemarksWidth, s.remarks);
 
-    b.line(1050, 3900, ParticularsUnderlineY);
-    b.line(5050, 6400, ParticularsUnderlineY);
-    b.line(7550, 8900, ParticularsUnderlineY);
+    b.line(1050, 3900, ParticularsUnderlineY, Sheets::Every);
+    b.line(5050, 6400, ParticularsUnderlineY, Sheets::Every);
+    b.line(7550, 8900, ParticularsUnderlineY, Sheets::Every);
     if (columns) {
-        b.line(columns->addressLineFrom, columns->addressLineTo, ParticularsUnderlineY);
-        b.line(columns->departmentLineFrom, DepartmentLineTo, ParticularsUnderlineY);
+        b.line(columns->addressLineFrom, columns->addressLineTo, ParticularsUnderlineY, Sheets::Every);
+        b.line(columns->departmentLineFrom, DepartmentLineTo, ParticularsUnderlineY, Sheets::Every);
     }
     b.line(2100, 5400, rows.bottomUnderline);
     b.line(7600, 10900, rows.bottomUnderline);
     b.line(13100, 16600, rows.bottomUnderline);
+
+    page.pageNumber = QPoint(PageNumberCentre, rows.disclaimer + PageNumberBelowDisclaimer);
 
     if (!s.picture.isNull()) {
         page.picture = s.picture;

@@ -119,20 +119,26 @@ private:
             if (inWord && wordStart > 0 && wordGoesOn) {
                 e = wordStart;
                 lastStart = previousStart(p, e);
+                inWord = false;
             }
         }
         if (e == 0)
             return charLength(p);
 
-        // The last character moves to the next line when it opens something or
-        // the next line would begin with a closing mark; the line keeps at least
-        // one character.
+        // An opening mark at the end moves to the next line. A closing mark
+        // that would begin the next line takes the last character along, or
+        // the whole ASCII word the line ends in: a unit or a number split as
+        // "m" / "m" or "12." / "5" misreads. The line keeps at least one
+        // character and the word it starts with.
         const int lastLength = int(e - lastStart);
         if (lastStart > 0) {
             if (isMark(p + lastStart, lastLength, opening))
                 e = lastStart;
-            else if (isMark(p + e, charLength(p + e), closing))
-                e = lastStart;
+            else if (isMark(p + e, charLength(p + e), closing)) {
+                const qsizetype moved = inWord ? wordStart : lastStart;
+                if (moved > 0)
+                    e = moved;
+            }
         }
         return e;
     }

@@ -7,8 +7,9 @@
 // line-breaking rules: a double-byte character is never split, existing
 // "\r\n" breaks are kept, an ASCII word that crosses the width moves to the
 // next line whole unless it starts the line, an opening mark never ends a
-// line and a closing mark never begins one. Every line takes at least one
-// character, so no text can keep the wrapping from ending.
+// line and a closing mark never begins one (it takes the character or the
+// ASCII word before it along, never part of either). Every line takes at
+// least one character, so no text can keep the wrapping from ending.
 
 // The text as GBK bytes; character boundaries come from the GBK lead bytes.
 QByteArray WrapReportText(const QByteArray &gbk, int width);

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// The words of a PDF's first page with their boxes in points, as
+// The words of a PDF's pages with their boxes in points, as
 // `pdftotext -bbox` reads them back.
 struct PdfWord {
     QString text;
@@ -33,9 +33,9 @@ struct PdfPage {
     }
 };
 
-inline PdfPage readPdfWords(const QByteArray &pdf)
+// Every page of the PDF with its words.
+inline QList<PdfPage> readPdfPages(const QByteArray &pdf)
 {
-    PdfPage page;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("page.pdf"));
     QFile file(path);
@@ -48,24 +48,36 @@ inline PdfPage readPdfWords(const QByteArray &pdf)
         qFatal("pdftotext failed: %s", p.readAllStandardError().constData());
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
     static const QRegularExpression pageSize(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)")re"));
-    const auto m = pageSize.match(html);
-    if (m.hasMatch()) {
-        page.width = m.captured(1).toDouble();
-        page.height = m.captured(2).toDouble();
-    }
     static const QRegularExpression word(QStringLiteral(
         R"re(<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)</word>)re"));
-    for (auto it = word.globalMatch(html); it.hasNext();) {
-        const auto w = it.next();
-        QString text = w.captured(5);
-        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
-            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
-            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-        page.words.append({text, w.captured(1).toDouble(), w.captured(2).toDouble(), w.captured(3).toDouble(),
-                           w.captured(4).toDouble()});
+    QList<PdfPage> pages;
+    for (auto pit = pageSize.globalMatch(html); pit.hasNext();) {
+        const auto m = pit.next();
+        const qsizetype end = html.indexOf(QStringLiteral("</page>"), m.capturedEnd());
+        PdfPage page;
+        page.width = m.captured(1).toDouble();
+        page.height = m.captured(2).toDouble();
+        const QString body = html.mid(m.capturedEnd(), end < 0 ? -1 : end - m.capturedEnd());
+        for (auto it = word.globalMatch(body); it.hasNext();) {
+            const auto w = it.next();
+            QString text = w.captured(5);
+            text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+                .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            page.words.append({text, w.captured(1).toDouble(), w.captured(2).toDouble(), w.captured(3).toDouble(),
+                               w.captured(4).toDouble()});
+        }
+        pages.append(page);
     }
-    return page;
+    return pages;
+}
+
+// The first page.
+inline PdfPage readPdfWords(const QByteArray &pdf)
+{
+    const QList<PdfPage> pages = readPdfPages(pdf);
+    return pages.isEmpty() ? PdfPage() : pages.first();
 }
 
 // 0.01 mm in points.

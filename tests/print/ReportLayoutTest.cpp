@@ -2,21 +2,26 @@
 // papers (from the margins exactly), the title's size and place by its
 // length, the address captions of two and three characters, the record
 // report's examining doctor, the lines and the picture, and text that
-// extracts as it was typed. Pages are made both by renderReportPdf and by
-// the print job on a QPrinter, which must agree.
+// extracts as it was typed; particulars cut before the next caption, long
+// sections continued on further sheets, measurements never split by the
+// wrap. Pages are made both by renderReportPdf and by the print job on a
+// QPrinter, which must agree.
 #include "ReportLayout.h"
 #include "PdfWords.h"
 #include "PrintJob.h"
 #include "ReportPainter.h"
 #include "WrapReportText.h"
 
+#include <QBuffer>
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -102,6 +107,88 @@ bool at(const PdfPage &page, const PaperRows &paper, const QString &text, int x,
     return true;
 }
 
+// The words printed on the line whose top is at `top` (in points on the
+// page), from x `from` on and starting before x `before` (in 0.01 mm inside
+// the margins), left to right and joined (the reader splits a line into
+// words where Latin meets Chinese and drops spaces), with the box they take
+// in points.
+struct PrintedRow {
+    QString text;
+    double left = 0;
+    double right = 0;
+    double top = 0;
+    double bottom = 0;
+};
+PrintedRow rowAt(const PdfPage &page, const PaperRows &paper, double top, int from = 0, int before = 1 << 30)
+{
+    QList<const PdfWord *> words;
+    for (const PdfWord &w : page.words) {
+        if (qAbs(w.yMin - top) <= unitsToPoints(Tolerance) && w.xMin >= unitsToPoints(paper.left + from - Tolerance) &&
+            w.xMin < unitsToPoints(paper.left + before - Tolerance))
+            words.append(&w);
+    }
+    std::sort(words.begin(), words.end(), [](const PdfWord *a, const PdfWord *b) { return a->xMin < b->xMin; });
+    PrintedRow row;
+    for (const PdfWord *w : std::as_const(words))
+        row.text += w->text;
+    if (!words.isEmpty())
+        row = {row.text, words.first()->xMin, words.last()->xMax, words.first()->yMin, words.first()->yMax};
+    return row;
+}
+// The same for a line whose top is at y in 0.01 mm inside the margins.
+PrintedRow rowOn(const PdfPage &page, const PaperRows &paper, int y, int from = 0, int before = 1 << 30)
+{
+    return rowAt(page, paper, unitsToPoints(paper.top + y), from, before);
+}
+
+// The nearest line under the one whose top is at `top` (in points) that
+// starts at the left margin; empty when there is none.
+PrintedRow rowBelow(const PdfPage &page, const PaperRows &paper, double top)
+{
+    double below = 0;
+    for (const PdfWord &w : page.words) {
+        if (qAbs(w.xMin - unitsToPoints(paper.left)) <= unitsToPoints(Tolerance) &&
+            w.yMin > top + unitsToPoints(Tolerance) && (below == 0 || w.yMin < below))
+            below = w.yMin;
+    }
+    return below == 0 ? PrintedRow() : rowAt(page, paper, below);
+}
+
+QString findingsFixture()
+{
+    // What "快速描述" writes with every organ of the first two rows, both
+    // adnexa, 测排卵 and both breasts ticked: more than the findings section holds.
+    QFile f(QStringLiteral(CHENGYING_TEST_DATA "/print/findings-of-every-organ.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("no findings fixture");
+    return QString::fromUtf8(f.readAll());
+}
+
+// Where a section's text starts and the heading below it stands.
+struct Section {
+    int start;
+    int nextHeading;
+    int width;
+};
+Section section(const PaperRows &p, const QString &name, bool record)
+{
+    if (name == u"findings"_s)
+        return {p.findings, p.impressionLabel, 74};
+    if (name == u"impression"_s)
+        return {p.impression, p.remarksLabel, 74};
+    return {p.remarks, record ? p.bottom : p.examining, 97};
+}
+
+// The sheets the page takes on a PDF device, as the printed PDF takes them.
+QList<ReportPage> sheetsOnPdf(const ReportSnapshot &s)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(1200);
+    return ReportPainter::sheets(ReportLayout::layout(s), &writer);
+}
+
 // A word's font size in points, measured against the 16 pt label "姓名".
 double pointsOf(const PdfPage &page, const QString &text)
 {
@@ -127,6 +214,13 @@ private slots:
     void linesAndPicture();
     void extractsAsTyped();
     void rendersOnAnyThread();
+    void particularsEndBeforeTheNextCaption_data();
+    void particularsEndBeforeTheNextCaption();
+    void longSectionsGoOnOnFurtherSheets_data();
+    void longSectionsGoOnOnFurtherSheets();
+    void aFullSectionStaysOnePage_data();
+    void aFullSectionStaysOnePage();
+    void measurementsWrapWhole();
 };
 
 void ReportLayoutTest::reportFace()
@@ -345,8 +439,8 @@ void ReportLayoutTest::rendersOnAnyThread()
     s.picture.fill(Qt::gray);
     // A text far longer than the page draws what fits.
     s.remarks = u"复查。"_s.repeated(20000);
-    const PdfPage here = readPdfWords(renderReportPdf(s));
-    QVERIFY(here.find(u"张三"_s));
+    const QList<PdfPage> here = readPdfPages(renderReportPdf(s));
+    QVERIFY(here.first().find(u"张三"_s));
     QList<QByteArray> pdfs(3);
     std::vector<std::unique_ptr<QThread>> threads;
     for (qsizetype i = 0; i < pdfs.size(); ++i)
@@ -356,13 +450,229 @@ void ReportLayoutTest::rendersOnAnyThread()
     for (auto &t : threads)
         QVERIFY(t->wait(60000));
     for (const QByteArray &pdf : std::as_const(pdfs)) {
-        const PdfPage there = readPdfWords(pdf);
-        QCOMPARE(there.words.size(), here.words.size());
-        for (qsizetype i = 0; i < here.words.size(); ++i) {
-            QCOMPARE(there.words.at(i).text, here.words.at(i).text);
-            QCOMPARE(there.words.at(i).yMin, here.words.at(i).yMin);
+        const QList<PdfPage> there = readPdfPages(pdf);
+        QCOMPARE(there.size(), here.size());
+        for (qsizetype p = 0; p < here.size(); ++p) {
+            QCOMPARE(there.at(p).words.size(), here.at(p).words.size());
+            for (qsizetype i = 0; i < here.at(p).words.size(); ++i) {
+                QCOMPARE(there.at(p).words.at(i).text, here.at(p).words.at(i).text);
+                QCOMPARE(there.at(p).words.at(i).yMin, here.at(p).words.at(i).yMin);
+            }
         }
     }
+}
+
+void ReportLayoutTest::particularsEndBeforeTheNextCaption_data()
+{
+    QTest::addColumn<bool>("a4");
+    QTest::addColumn<bool>("record");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("printed");
+
+    // A Chinese character at 13 pt is 4.59 mm wide: five fit in the 27.5 mm
+    // before "性别" or "科室" (and a narrow "·" besides), two in the 12.5 mm
+    // before "年龄" or the address caption.
+    const QString fault = u"城关镇幸福路12号"_s;
+    QTest::newRow("the address of the fault, 16K")
+        << false << false << u"地址"_s << u"address"_s << fault << u"城关镇幸福"_s;
+    QTest::newRow("the address after 住院号, A4 record")
+        << true << true << u"住院号"_s << u"address"_s << fault << u"城关镇幸福"_s;
+    QTest::newRow("an address that fits stays whole")
+        << true << false << u"门诊号"_s << u"address"_s << u"A座12号"_s << u"A座12号"_s;
+    QTest::newRow("a long name") << false << true << u"地址"_s << u"name"_s << u"古丽米拉·艾买提"_s << u"古丽米拉·艾"_s;
+    QTest::newRow("a name of five characters fits")
+        << true << false << u"地址"_s << u"name"_s << u"欧阳建国华"_s << u"欧阳建国华"_s;
+    QTest::newRow("sex") << true << true << u"床号"_s << u"sex"_s << u"女性患者"_s << u"女性"_s;
+    QTest::newRow("age with its unit") << false << false << u"地址"_s << u"age"_s << u"1岁6月"_s << u"1岁6"_s;
+    // The department, last of the row, ends at the paper's right edge.
+    const QString department = u"心血管内科介入治疗中心"_s;
+    QTest::newRow("department, 16K") << false << false << u"地址"_s << u"department"_s << department
+                                     << u"心血管内科介入治"_s;
+    QTest::newRow("department after 住院号, 16K")
+        << false << true << u"住院号"_s << u"department"_s << department << u"心血管内科介"_s;
+    QTest::newRow("department, A4") << true << false << u"地址"_s << u"department"_s << department
+                                    << u"心血管内科介入治疗中"_s;
+    QTest::newRow("a department that fits stays whole")
+        << false << true << u"住院号"_s << u"department"_s << u"消化内科"_s << u"消化内科"_s;
+}
+
+void ReportLayoutTest::particularsEndBeforeTheNextCaption()
+{
+    QFETCH(bool, a4);
+    QFETCH(bool, record);
+    QFETCH(QString, caption);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, printed);
+    ReportSnapshot s = sample(a4, record ? ReportKind::Record : ReportKind::Diagnosis, caption);
+    const PaperRows &p = a4 ? A4 : K16;
+    const int address = caption.size() == 3 ? 10814 : 10250;
+    int x = 0;
+    int next = 0;
+    if (field == u"name"_s) {
+        s.name = value;
+        x = 1250, next = 4000;
+    } else if (field == u"sex"_s) {
+        s.sex = value;
+        x = 5250, next = 6500;
+    } else if (field == u"age"_s) {
+        s.age = value.chopped(1);
+        s.ageUnit = value.right(1);
+        x = 7750, next = 9000;
+    } else if (field == u"address"_s) {
+        s.address = value;
+        x = address, next = address + 2750;
+    } else {
+        s.department = value;
+        x = address + 4000, next = qRound(p.widthMm * 100) - p.left;
+    }
+    for (bool printer : {false, true}) {
+        const PdfPage page = readPdfWords(printedPdf(s, printer));
+        const PrintedRow row = rowOn(page, p, 1880, x, next);
+        QCOMPARE(row.text, printed);
+        QVERIFY(qAbs(row.left - unitsToPoints(p.left + x)) <= unitsToPoints(Tolerance));
+        QVERIFY2(row.right <= unitsToPoints(p.left + next + Tolerance),
+                 qPrintable(u"%1 mm past the caption"_s.arg((row.right - unitsToPoints(p.left + next)) * 25.4 / 72)));
+    }
+}
+
+void ReportLayoutTest::longSectionsGoOnOnFurtherSheets_data()
+{
+    QTest::addColumn<bool>("a4");
+    QTest::addColumn<bool>("record");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+
+    const QString findings = findingsFixture();
+    QTest::newRow("findings of every organ, A4") << true << false << u"findings"_s << findings;
+    QTest::newRow("findings of every organ, 16K record") << false << true << u"findings"_s << findings;
+    QStringList impression;
+    for (int i = 1; i <= 12; ++i)
+        impression << u"%1.胆囊结石（多发），最大约12.5mm×8mm"_s.arg(i);
+    QTest::newRow("impression of twelve lines, 16K") << false << false << u"impression"_s << impression.join(u'\n');
+    QTest::newRow("remarks over several sheets, A4 record")
+        << true << true << u"remarks"_s << u"请结合临床及其他检查，必要时复查。"_s.repeated(40);
+}
+
+void ReportLayoutTest::longSectionsGoOnOnFurtherSheets()
+{
+    QFETCH(bool, a4);
+    QFETCH(bool, record);
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    ReportSnapshot s = sample(a4, record ? ReportKind::Record : ReportKind::Diagnosis, u"住院号"_s);
+    (name == u"findings"_s ? s.findings : name == u"impression"_s ? s.impression : s.remarks) = text;
+    const PaperRows &p = a4 ? A4 : K16;
+    const Section sec = section(p, name, record);
+    const QStringList lines = WrapReportText(ReportLayout::withCrLf(text), sec.width).split(u"\r\n"_s);
+    const double start = unitsToPoints(p.top + sec.start);
+    const double heading = unitsToPoints(p.top + sec.nextHeading);
+
+    for (bool printer : {false, true}) {
+        const QList<PdfPage> pages = readPdfPages(printedPdf(s, printer));
+        QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
+        const double top = rowAt(pages.first(), p, start).top;
+        const double step = rowBelow(pages.first(), p, top).top - top;
+        QVERIFY(step > 0);
+
+        // Every line once, in order, each sheet's from the section's start
+        // on, each ending above the next heading.
+        qsizetype sheet = 0;
+        int row = 0;
+        for (const QString &line : lines) {
+            const QString words = QString(line).remove(u' ');
+            PrintedRow printed = rowAt(pages.at(sheet), p, top + row * step);
+            if (printed.text != words) {
+                ++sheet, row = 0;
+                QVERIFY2(sheet < pages.size(), qPrintable(line));
+                printed = rowAt(pages.at(sheet), p, start);
+            }
+            QCOMPARE(printed.text, words);
+            QVERIFY2(printed.bottom <= heading + unitsToPoints(Tolerance), qPrintable(line));
+            ++row;
+        }
+        QCOMPARE(sheet, pages.size() - 1);
+
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            const PdfPage &page = pages.at(i);
+            // The particulars row and the headings on every sheet.
+            QString why;
+            for (const Expected &e :
+                 {Expected{u"姓名"_s, 0, 1880, 16}, Expected{u"张三"_s, 1250, 1880, 13},
+                  Expected{u"住院号"_s, 9000, 1880, 16}, Expected{u"12床"_s, 10814, 1880, 13},
+                  Expected{u"科室"_s, 13564, 1880, 16}, Expected{u"内科"_s, 14814, 1880, 13},
+                  Expected{u"超声所见："_s, 0, p.findingsLabel, 16},
+                  Expected{u"超声提示："_s, 0, p.impressionLabel, 16}, Expected{u"备注："_s, 0, p.remarksLabel, 16}})
+                QVERIFY2(at(page, p, e.text, e.x, e.y, &why), qPrintable(why));
+            // The page number at the bottom, under the title's centre.
+            const PrintedRow number = rowOn(page, p, p.disclaimer + 700);
+            QCOMPARE(number.text, u"第%1页共%2页"_s.arg(i + 1).arg(pages.size()));
+            QVERIFY(qAbs((number.left + number.right) / 2 - unitsToPoints(p.left + 8350)) <= unitsToPoints(Tolerance));
+        }
+        // The rest of the report on the first sheet only.
+        QVERIFY(pages.first().find(u"超声影像报告单"_s));
+        QVERIFY(!pages.last().find(u"超声影像报告单"_s));
+        QVERIFY(!pages.last().find(u"检查日期"_s));
+    }
+}
+
+void ReportLayoutTest::aFullSectionStaysOnePage_data()
+{
+    QTest::addColumn<bool>("a4");
+    QTest::newRow("16K") << false;
+    QTest::newRow("A4") << true;
+}
+
+void ReportLayoutTest::aFullSectionStaysOnePage()
+{
+    QFETCH(bool, a4);
+    const PaperRows &p = a4 ? A4 : K16;
+    ReportSnapshot s = sample(a4, ReportKind::Diagnosis, u"地址"_s);
+    const QString findings = findingsFixture();
+    const QStringList lines = WrapReportText(findings, 74).split(u"\r\n"_s);
+    const double start = unitsToPoints(p.top + p.findings);
+
+    // How many lines the first sheet of the long findings holds.
+    s.findings = findings;
+    const PdfPage full = readPdfWords(renderReportPdf(s));
+    const PrintedRow first = rowAt(full, p, start);
+    QCOMPARE(first.text, lines.first());
+    const double step = rowBelow(full, p, first.top).top - first.top;
+    qsizetype held = 0;
+    while (held < lines.size() && rowAt(full, p, first.top + held * step).text == lines.at(held))
+        ++held;
+    QVERIFY(held >= 2 && held < lines.size());
+    // One more line would have reached the heading.
+    QVERIFY(first.top + held * step + (first.bottom - first.top) > unitsToPoints(p.top + p.impressionLabel));
+
+    // Findings that fill the section print on one page exactly as laid out.
+    // (The fixture's lines joined again wrap as they did.)
+    s.findings = lines.first(held).join(QString());
+    const QList<ReportPage> sheets = sheetsOnPdf(s);
+    QCOMPARE(sheets.size(), 1);
+    const ReportPage laidOut = ReportLayout::layout(s);
+    QCOMPARE(sheets.first().texts, laidOut.texts);
+    QCOMPARE(sheets.first().lines, laidOut.lines);
+    const QList<PdfPage> one = readPdfPages(renderReportPdf(s));
+    QCOMPARE(one.size(), 1);
+    QCOMPARE(rowOn(one.first(), p, p.disclaimer + 700).text, QString());
+
+    s.findings = lines.first(held + 1).join(QString());
+    QCOMPARE(readPdfPages(renderReportPdf(s)).size(), 2);
+}
+
+void ReportLayoutTest::measurementsWrapWhole()
+{
+    // The first line is 74 bytes ending in "mm", and "，" follows: "mm" goes
+    // down with the comma, not one "m" of it.
+    ReportSnapshot s = sample(true, ReportKind::Diagnosis, u"地址"_s);
+    s.findings = u"肝脏大小正常，被膜光滑连续，实质回声均匀，肝内胆管未见扩张，门脉主干内径mm，胆总管内径mm。"_s;
+    const PdfPage page = readPdfWords(renderReportPdf(s));
+    const PrintedRow first = rowOn(page, A4, A4.findings);
+    QCOMPARE(first.text, u"肝脏大小正常，被膜光滑连续，实质回声均匀，肝内胆管未见扩张，门脉主干内径"_s);
+    QCOMPARE(rowBelow(page, A4, first.top).text, u"mm，胆总管内径mm。"_s);
 }
 
 QTEST_MAIN(ReportLayoutTest)

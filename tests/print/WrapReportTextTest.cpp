@@ -42,7 +42,19 @@ void WrapReportTextTest::wraps_data()
     QTest::newRow("《 moves as well") << h36 + u"《书》"_s << 74 << h36 + u"\r\n《书》"_s;
     QTest::newRow("a line never begins with a closing mark") << h37 + u"，汉"_s << 74 << h36 + u"\r\n汉，汉"_s;
     QTest::newRow("。 takes the last character along") << h37 + u"。"_s << 74 << h36 + u"\r\n汉。"_s;
-    QTest::newRow("a closing mark takes a single-byte character along") << h36 + u"ab，"_s << 74 << h36 + u"a\r\nb，"_s;
+    // A closing mark takes the whole ASCII word before it along: "mm" and
+    // "12.5" are never split, whatever stands before them.
+    const QString portal = times(Han, 30) + u"门脉主干内径"_s;
+    QTest::newRow("a closing mark takes the word mm along")
+        << portal + u"mm，胆总管内径5mm。"_s << 74 << portal + u"\r\nmm，胆总管内径5mm。"_s;
+    QTest::newRow("a closing mark takes a number along")
+        << times(Han, 35) + u"12.5。"_s << 74 << times(Han, 35) + u"\r\n12.5。"_s;
+    QTest::newRow("a word after 丂 (second byte '@') moves from its own start")
+        << u"汉汉丂mm，"_s << 8 << u"汉汉丂\r\nmm，"_s;
+    QTest::newRow("a word that starts the line keeps it before a closing mark")
+        << times(u"x"_s, 74) + u"，汉"_s << 74 << times(u"x"_s, 74) + u"\r\n，汉"_s;
+    QTest::newRow("a word before a closing mark that no longer fits")
+        << times(Han, 35) + u"abc，汉"_s << 74 << times(Han, 35) + u"\r\nabc，汉"_s;
     QTest::newRow("a word crossing the width moves whole") << h36 + u"abcd"_s << 74 << h36 + u"\r\nabcd"_s;
     QTest::newRow("a word after a space moves whole")
         << times(u"a"_s, 70) + u" word"_s << 74 << times(u"a"_s, 70) + u" \r\nword"_s;

@@ -24,8 +24,8 @@ bool printOn(QPrinter &printer, const ReportPage &page, QString *error)
         *error = u"打印机不能开始打印"_s;
         return false;
     }
-    ReportPainter::paint(painter, page);
-    if (!painter.end() || printer.printerState() == QPrinter::Error) {
+    const bool allSheets = ReportPainter::paintSheets(painter, printer, page);
+    if (!painter.end() || !allSheets || printer.printerState() == QPrinter::Error) {
         *error = u"打印机报告了错误"_s;
         return false;
     }
