@@ -12,6 +12,7 @@
 #include "BenchFigures.h"
 #include "BenchSample.h"
 #include "Filing.h"
+#include "LocalZone.h"
 #include "RecordDatabaseSession.h"
 #include "RecordSchema.h"
 #include "RecordSearch.h"
@@ -145,6 +146,7 @@ struct Probe {
 
 int main(int argc, char **argv)
 {
+    LocalZone::fixOnce(); // as the workstation does
     QCoreApplication app(argc, argv);
     const QString dir = Bench::sampleFolder();
     const QString older = argc > 1 ? QString::fromLocal8Bit(argv[1]) : ensureSample(dir, 1000000);

@@ -1,3 +1,4 @@
+#include "LocalZone.h"
 #include "MainWindow.h"
 #include "SingleInstanceLock.h"
 #include "WorkstationLook.h"
@@ -12,6 +13,8 @@ int main(int argc, char *argv[])
 {
     // A file-size limit or a full disk must fail the write, not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Before any thread starts: the environment is not safe to change later.
+    LocalZone::fixOnce();
 
     // A second copy ends at once and silently; the first keeps the lock until it
     // ends. Without a lock at all the doctor still gets a workstation.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -33,6 +34,50 @@ QString textWithin(QByteArrayView utf8, int maxBytes)
 QString dateText(const QDateTime &value)
 {
     return value.toString(DateFormat);
+}
+
+namespace {
+
+// The digits at [from, from + count), or -1 when any is no digit.
+int digitsAt(QByteArrayView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+} // namespace
+
+QDateTime dateFromText(QByteArrayView stored)
+{
+    // Far longer than any date we write: not one of ours.
+    if (stored.size() > 64)
+        return QDateTime();
+    if (stored.size() == DateFormat.size()) {
+        // What dateText() writes, yyyy-MM-ddTHH:mm:ss.zzz, is read field by
+        // field: a search reads hundreds of thousands of them.
+        auto at = [&](qsizetype i, char c) { return stored[i] == c; };
+        const int parts[] = {digitsAt(stored, 0, 4),  digitsAt(stored, 5, 2),  digitsAt(stored, 8, 2),
+                             digitsAt(stored, 11, 2), digitsAt(stored, 14, 2), digitsAt(stored, 17, 2),
+                             digitsAt(stored, 20, 3)};
+        if (at(4, '-') && at(7, '-') && at(10, 'T') && at(13, ':') && at(16, ':') && at(19, '.') &&
+            std::all_of(std::begin(parts), std::end(parts), [](int v) { return v >= 0; })) {
+            const QDate date(parts[0], parts[1], parts[2]);
+            const QTime time(parts[3], parts[4], parts[5], parts[6]);
+            if (date.isValid() && time.isValid())
+                return QDateTime(date, time);
+        }
+        // Other ISO 8601 forms of the same length (a 24:00 end of day).
+        const QDateTime iso = QDateTime::fromString(QString::fromLatin1(stored), Qt::ISODateWithMs);
+        if (iso.isValid() && iso.timeSpec() == Qt::LocalTime)
+            return iso;
+    }
+    return QDateTime::fromString(QString::fromUtf8(stored), DateFormat);
 }
 
 QVariant emptyValue(FieldType type)
@@ -68,17 +113,7 @@ QVariant fromColumn(const FieldDef &def, const SqlStatement &stmt, int col)
         return stmt.columnText(col);
     case FieldType::DateTime: {
         const QByteArrayView utf8 = stmt.columnUtf8(col);
-        // Far longer than any date we write: not one of ours.
-        if (!utf8.data() || utf8.size() > 64)
-            return QDateTime();
-        // What dateText() writes is ISO 8601 with milliseconds, which Qt's own
-        // ISO reader takes ten times faster than a format string.
-        if (utf8.size() == DateFormat.size()) {
-            const QDateTime iso = QDateTime::fromString(QString::fromLatin1(utf8), Qt::ISODateWithMs);
-            if (iso.isValid() && iso.timeSpec() == Qt::LocalTime)
-                return iso;
-        }
-        return QDateTime::fromString(QString::fromUtf8(utf8), DateFormat);
+        return utf8.data() ? dateFromText(utf8) : QDateTime();
     }
     case FieldType::Bytes:
         return stmt.columnBlob(col);

@@ -28,5 +28,7 @@ QVariant fromColumn(const FieldDef &def, const SqlStatement &stmt, int col);
 QString textWithin(QByteArrayView utf8, int maxBytes);
 // The stored text of a date, as conditions compare against it.
 QString dateText(const QDateTime &value);
+// A date read back from its stored text; invalid for a text that is none.
+QDateTime dateFromText(QByteArrayView stored);
 
 } // namespace FieldCodec

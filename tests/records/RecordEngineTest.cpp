@@ -1,4 +1,5 @@
 #include "RecordEngine.h"
+#include "FieldCodec.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -223,6 +224,48 @@ private slots:
         QVERIFY(engine.Open(file, u"db"_s));
         QVERIFY(engine.GoTo(2));
         QCOMPARE(engine.Read(field), expected);
+    }
+
+    // Stored dates are read field by field; every stored form reads as the
+    // general readers (ISO 8601, then the written format) read it.
+    void storedDatesReadAsBefore_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("written") << QByteArray("2008-03-15T09:30:05.120");
+        QTest::newRow("midnight") << QByteArray("2026-12-14T00:00:00.000");
+        QTest::newRow("last moment") << QByteArray("1999-12-31T23:59:59.999");
+        QTest::newRow("leap day") << QByteArray("2024-02-29T12:00:00.000");
+        QTest::newRow("no leap day") << QByteArray("2023-02-29T12:00:00.000");
+        QTest::newRow("end of day 24:00") << QByteArray("2008-03-15T24:00:00.000");
+        QTest::newRow("month 13") << QByteArray("2008-13-15T09:30:05.120");
+        QTest::newRow("minute 60") << QByteArray("2008-03-15T09:60:05.120");
+        QTest::newRow("sign in a field") << QByteArray("2008-0-115T09:30:05.120");
+        QTest::newRow("space for T") << QByteArray("2008-03-15 09:30:05.120");
+        QTest::newRow("comma before the milliseconds") << QByteArray("2008-03-15T09:30:05,120");
+        QTest::newRow("with zone") << QByteArray("2008-03-15T09:30:05Z");
+        QTest::newRow("without milliseconds") << QByteArray("2008-03-15T09:30:05");
+        QTest::newRow("year 0001") << QByteArray("0001-01-01T00:00:00.000");
+        QTest::newRow("not a date") << QByteArray("yyyy-MM-ddTHH:mm:ss.zzz");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("too long") << QByteArray(80, '1');
+    }
+    void storedDatesReadAsBefore()
+    {
+        QFETCH(QByteArray, stored);
+        const auto format = u"yyyy-MM-ddTHH:mm:ss.zzz"_s;
+        QDateTime expected;
+        if (stored.size() <= 64) {
+            if (stored.size() == format.size())
+                expected = QDateTime::fromString(QString::fromLatin1(stored), Qt::ISODateWithMs);
+            if (!expected.isValid() || expected.timeSpec() != Qt::LocalTime)
+                expected = QDateTime::fromString(QString::fromUtf8(stored), format);
+        }
+        const QDateTime read = FieldCodec::dateFromText(stored);
+        QCOMPARE(read.isValid(), expected.isValid());
+        if (expected.isValid()) {
+            QCOMPARE(read, expected);
+            QCOMPARE(read.timeSpec(), expected.timeSpec());
+        }
     }
 
     void writeRejectsValuesThatDoNotFit()
