@@ -123,7 +123,12 @@ ExaminationEntry entry(int i)
 }
 
 // One filing at a time, as the doctor files them; the median of `count`.
-double filingMs(RecordDatabaseSession &session, int count, int first)
+struct FilingTimes {
+    double median = 0;
+    double worst = 0;
+};
+
+FilingTimes filingMs(RecordDatabaseSession &session, int count, int first)
 {
     std::vector<double> v;
     for (int i = 0; i < count; ++i) {
@@ -133,7 +138,7 @@ double filingMs(RecordDatabaseSession &session, int count, int first)
                 out << "filing failed: " << session.engine().lastError() << Qt::endl;
         }));
     }
-    return median(v);
+    return {median(v), *std::max_element(v.begin(), v.end())};
 }
 
 struct Probe {
@@ -178,7 +183,7 @@ int main(int argc, char **argv)
         out << "the database already has the search index; give one written without it" << Qt::endl;
         return 1;
     }
-    const double fileWithout = filingMs(session, 15, 0);
+    const FilingTimes fileWithout = filingMs(session, 15, 0);
     session.close();
 
     // The index is made from the searched texts: reading them all is its floor.
@@ -201,9 +206,12 @@ int main(int argc, char **argv)
     out << qSetFieldWidth(46) << Qt::left << u"file size"_s << qSetFieldWidth(0) << sizeBefore / (1024 * 1024)
         << " MB -> " << sizeAfter / (1024 * 1024) << " MB (+"
         << QString::asprintf("%.1f", 100.0 * double(sizeAfter - sizeBefore) / double(sizeBefore)) << " %)" << Qt::endl;
-    const double fileWith = filingMs(session, 15, 100);
-    row(u"file one examination, with the index"_s, fileWith, fileWithout);
-    out << "   (floor: the same filing into the same file before the index existed)" << Qt::endl;
+    // Enough filings to meet the index's merges of what the build left.
+    const FilingTimes fileWith = filingMs(session, 200, 100);
+    row(u"file one examination, with the index"_s, fileWith.median, fileWithout.median);
+    row(u"the slowest of 200 filings after the build"_s, fileWith.worst, fileWithout.worst);
+    out << "   (floor: the same filings into the same file before the index existed, median and slowest of 15)"
+        << Qt::endl;
     session.close();
     openMs = timeMs([&] { session.open(work); });
     out << qSetFieldWidth(46) << Qt::left << u"open (with the index)"_s << qSetFieldWidth(0)

@@ -72,7 +72,8 @@ int tokenizerCreate(void *, const char **, int, Fts5Tokenizer **out)
     return SQLITE_OK;
 }
 
-void tokenizerDelete(Fts5Tokenizer *) {}
+void tokenizerDelete(Fts5Tokenizer *)
+{}
 
 // A query phrase is one token as given (its tag, then the run): the caller
 // cuts criteria into runs. A document gives its tag followed by every run of
@@ -100,8 +101,7 @@ int tokenize(Fts5Tokenizer *, void *context, int flags, const char *text, int si
                             c = char(c - 'A' + 'a');
                     }
                 }
-                if (const int rc = emitToken(context, 0, token.data(), int(token.size()), from, to);
-                    rc != SQLITE_OK)
+                if (const int rc = emitToken(context, 0, token.data(), int(token.size()), from, to); rc != SQLITE_OK)
                     return rc;
             }
         }
@@ -145,11 +145,11 @@ const std::vector<Searched> &keywordFields()
 {
     namespace F = RecordField;
     static const std::vector<Searched> list = {
-        {F::项目名称, FieldType::Text}, {F::姓名, FieldType::Text},     {F::性别, FieldType::Integer},
-        {F::年龄单位, FieldType::Integer}, {F::年龄, FieldType::Text},  {F::地址标识, FieldType::Integer},
-        {F::地址, FieldType::Text},     {F::送检科室, FieldType::Text}, {F::描述, FieldType::Memo},
-        {F::诊断, FieldType::Memo},     {F::备注, FieldType::Memo},     {F::送检医师, FieldType::Text},
-        {F::检查医师, FieldType::Text}, {F::时间, FieldType::DateTime},
+        {F::项目名称, FieldType::Text},    {F::姓名, FieldType::Text},     {F::性别, FieldType::Integer},
+        {F::年龄单位, FieldType::Integer}, {F::年龄, FieldType::Text},     {F::地址标识, FieldType::Integer},
+        {F::地址, FieldType::Text},        {F::送检科室, FieldType::Text}, {F::描述, FieldType::Memo},
+        {F::诊断, FieldType::Memo},        {F::备注, FieldType::Memo},     {F::送检医师, FieldType::Text},
+        {F::检查医师, FieldType::Text},    {F::时间, FieldType::DateTime},
     };
     return list;
 }
@@ -231,9 +231,10 @@ QList<QByteArray> statementsFor(const FieldList &fields)
         if (!isLargeField(fields.at(field).type))
             small.append(RecordStorage::columnFor(field));
     }
-    const QByteArray text = "char(1) || " + valueOf(fields, F::姓名) + " || char(2) || " + valueOf(fields, F::送检医师) +
-                            " || char(3) || " + valueOf(fields, F::检查医师) + " || char(4) || " +
-                            valueOf(fields, F::性别) + " || char(30) || " + values.join(" || char(31) || ");
+    const QByteArray text = "char(1) || " + valueOf(fields, F::姓名) + " || char(2) || " +
+                            valueOf(fields, F::送检医师) + " || char(3) || " + valueOf(fields, F::检查医师) +
+                            " || char(4) || " + valueOf(fields, F::性别) + " || char(30) || " +
+                            values.join(" || char(31) || ");
     QList<QByteArray> out;
     out.append("CREATE VIEW search_source(rid, " + Columns + ") AS SELECT rid, " + text + " FROM records");
     // No positions and no columns: the tags say where a run stands, and a
@@ -309,9 +310,13 @@ QByteArray createSql(const FieldList &fields)
 QByteArray rebuildSql()
 {
     // Larger batches of pending runs make fewer segments to merge: twice as
-    // fast at a million records. Filings are small and keep the default.
+    // fast at a million records. Filings are small and keep the default. The
+    // segments are then merged into one while the doctor waits for the build
+    // anyway: left as they are, the filing that brings their count to the
+    // index's crisis level would merge them all, seconds at a million.
     return "INSERT INTO search_index(search_index, rank) VALUES('hashsize', 67108864);"
            "INSERT INTO search_index(search_index) VALUES('rebuild');"
+           "INSERT INTO search_index(search_index) VALUES('optimize');"
            "INSERT INTO search_index(search_index, rank) VALUES('hashsize', 1048576)";
 }
 
@@ -357,8 +362,7 @@ QString matchExpression(const QList<Term> &terms, bool *exact)
         if (text.isEmpty())
             continue;
         // A control character of the indexed text cannot be looked up.
-        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20; }) ||
-            !text.isValidUtf16())
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20; }) || !text.isValidUtf16())
             return {};
         char column = 0;
         switch (term.column) {
