@@ -88,6 +88,8 @@ MainWindow::MainWindow(const QString &runDirectory, MainWindowServices services)
 
 MainWindow::~MainWindow()
 {
+    // A search reads the database on a worker: it ends before the database closes.
+    m_search->stop();
     // A copy still running (only when the window is destroyed without being
     // closed) is cancelled when the session goes; nobody is told any more.
     delete m_backups;
@@ -131,6 +133,7 @@ void MainWindow::createPages()
     m_login = new LoginController(context, m_databases, m_pageLock, this);
     m_backups = new BackupController(context, this);
     connect(m_databases, &DatabaseChooser::databaseOpened, m_backups, &BackupController::onLoggedIn);
+    connect(m_databases, &DatabaseChooser::databaseClosing, m_search, &SearchController::stop);
     m_hoverHints = new HoverHints(context, this);
     m_helpPages = new HelpPages(context, this);
 

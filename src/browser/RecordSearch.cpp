@@ -3,6 +3,7 @@
 #include "RecordEngine.h"
 #include "RecordSchema.h"
 #include "RecordTreeIndex.h"
+#include "SearchCursor.h"
 #include "SearchIndex.h"
 #include "TextSpaces.h"
 
@@ -56,6 +57,32 @@ QString fieldText(const QVariant &value, FieldType type)
         break;
     }
     return value.toString();
+}
+
+// The criteria as the index looks them up.
+QList<SearchIndex::Term> termsFor(const SearchCriteria &criteria)
+{
+    using SearchIndex::Column;
+    QList<SearchIndex::Term> terms;
+    if (!criteria.name.isEmpty())
+        terms.append({Column::Name, criteria.name});
+    if (!criteria.referrer.isEmpty())
+        terms.append({Column::Referrer, criteria.referrer});
+    if (!criteria.examiner.isEmpty())
+        terms.append({Column::Examiner, criteria.examiner});
+    switch (sexAskedBy(criteria.keyword)) {
+    case Sex::Male:
+        terms.append({Column::Sex, u"1"_s});
+        break;
+    case Sex::Female:
+        terms.append({Column::Sex, u"2"_s});
+        break;
+    case Sex::Any:
+        if (!criteria.keyword.isEmpty())
+            terms.append({Column::Keyword, criteria.keyword});
+        break;
+    }
+    return terms;
 }
 
 } // namespace
@@ -135,28 +162,15 @@ std::vector<int> plainSearch(RecordEngine &engine, const SearchCriteria &criteri
     return found;
 }
 
+std::unique_ptr<SearchCursor> startSearch(RecordEngine &engine, const SearchCriteria &criteria, qint64 sliceRows)
+{
+    const QList<SearchIndex::Term> terms = termsFor(criteria);
+    return terms.isEmpty() ? nullptr : engine.StartSearch(terms, sliceRows);
+}
+
 std::vector<int> search(RecordEngine &engine, const SearchCriteria &criteria)
 {
-    using SearchIndex::Column;
-    QList<SearchIndex::Term> terms;
-    if (!criteria.name.isEmpty())
-        terms.append({Column::Name, criteria.name});
-    if (!criteria.referrer.isEmpty())
-        terms.append({Column::Referrer, criteria.referrer});
-    if (!criteria.examiner.isEmpty())
-        terms.append({Column::Examiner, criteria.examiner});
-    switch (sexAskedBy(criteria.keyword)) {
-    case Sex::Male:
-        terms.append({Column::Sex, u"1"_s});
-        break;
-    case Sex::Female:
-        terms.append({Column::Sex, u"2"_s});
-        break;
-    case Sex::Any:
-        if (!criteria.keyword.isEmpty())
-            terms.append({Column::Keyword, criteria.keyword});
-        break;
-    }
+    const QList<SearchIndex::Term> terms = termsFor(criteria);
     std::vector<int> numbers;
     bool exact = false;
     if (terms.isEmpty() || !engine.SearchRecords(terms, &numbers, &exact))

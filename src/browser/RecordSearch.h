@@ -3,9 +3,11 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class RecordEngine;
+class SearchCursor;
 class RecordTreeIndex;
 
 // The four criteria of a record search, each with every space removed; an
@@ -44,6 +46,10 @@ std::vector<int> plainSearch(RecordEngine &engine, const SearchCriteria &criteri
 // The same answer from the search index; a database without one (a read-only
 // file written before it existed) is searched record by record.
 std::vector<int> search(RecordEngine &engine, const SearchCriteria &criteria);
+// The same answer read in slices, on any thread (SearchJob); null when the
+// index cannot answer and the records must be tested one by one.
+std::unique_ptr<SearchCursor> startSearch(RecordEngine &engine, const SearchCriteria &criteria,
+                                          qint64 sliceRows = 8192);
 
 // The texts of the node and its folders from the top, joined by "\", for
 // example 2008年\3月\15—name; empty for an index the tree does not hold.

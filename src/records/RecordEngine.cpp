@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "RecordFile.h"
 #include "RecordStorage.h"
+#include "SearchCursor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -306,6 +307,39 @@ bool RecordEngine::SearchRecords(const QList<SearchIndex::Term> &terms, std::vec
     if (match.isEmpty())
         return fail(u"the search index cannot hold these terms"_s);
     return f->searchRows(match, numbers) || fail(f->lastError());
+}
+
+std::unique_ptr<SearchCursor> RecordEngine::StartSearch(const QList<SearchIndex::Term> &terms, qint64 sliceRows)
+{
+    RecordFile *f = current();
+    if (!f || !f->hasSearchIndex()) {
+        fail(u"no search index"_s);
+        return nullptr;
+    }
+    bool exact = false;
+    const QString match = SearchIndex::matchExpression(terms, &exact);
+    if (match.isEmpty()) {
+        fail(u"the search index cannot hold these terms"_s);
+        return nullptr;
+    }
+    std::unique_ptr<SearchCursor> cursor = f->startSearch(match, terms, sliceRows);
+    if (!cursor)
+        fail(f->lastError());
+    return cursor;
+}
+
+std::vector<int> RecordEngine::NumbersOfRowIds(const std::vector<qint64> &rowIds)
+{
+    std::vector<int> numbers;
+    RecordFile *f = current();
+    if (!f)
+        return numbers;
+    numbers.reserve(rowIds.size());
+    for (const qint64 rid : rowIds) {
+        if (const int number = f->numberOfRowId(rid); number > 0)
+            numbers.push_back(number);
+    }
+    return numbers;
 }
 
 QVariant RecordEngine::ReadAt(int number, int fieldNumber)

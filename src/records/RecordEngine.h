@@ -14,6 +14,7 @@
 #include <vector>
 
 class RecordFile;
+class SearchCursor;
 class SqlStatement;
 struct sqlite3;
 
@@ -137,6 +138,13 @@ public:
     // false when the records found must still be tested against terms longer
     // than the index's runs (they hold all the runs).
     bool SearchRecords(const QList<SearchIndex::Term> &terms, std::vector<int> *numbers, bool *exact);
+    // The same search answered whole by the index, to be read in slices on
+    // another thread; null when the index cannot answer (the caller tests
+    // record by record). The cursor must be gone before the database closes.
+    std::unique_ptr<SearchCursor> StartSearch(const QList<SearchIndex::Term> &terms, qint64 sliceRows);
+    // Record numbers of row ids a search found, ascending; ids no record has
+    // any more are left out.
+    std::vector<int> NumbersOfRowIds(const std::vector<qint64> &rowIds);
     // A field (1-based number) of record `number`, leaving the current record
     // as it is; an invalid value when it cannot be read.
     QVariant ReadAt(int number, int fieldNumber);

@@ -4,6 +4,7 @@
 #include "FieldCodec.h"
 #include "RecordEngine.h"
 #include "RecordStorage.h"
+#include "SearchCursor.h"
 #include "SearchIndex.h"
 
 #include <QFile>
@@ -334,6 +335,37 @@ bool RecordFile::searchRows(const QString &match, std::vector<int> *numbers)
         return fail(SqlStatement::errorOf(m_db));
     *numbers = std::move(found);
     return true;
+}
+
+std::unique_ptr<SearchCursor> RecordFile::startSearch(const QString &match, const QList<SearchIndex::Term> &terms,
+                                                      qint64 sliceRows)
+{
+    if (!m_searchIndex) {
+        fail(u"the database has no search index"_s);
+        return nullptr;
+    }
+    SqlStatement last(m_db, "SELECT coalesce(max(rid), 0) FROM records");
+    if (last.step() != SQLITE_ROW) {
+        fail(SqlStatement::errorOf(m_db));
+        return nullptr;
+    }
+    SqlStatement s(m_db, SearchIndex::sliceQuerySql(m_fields, terms));
+    if (!s.isValid()) {
+        fail(SqlStatement::errorOf(m_db));
+        return nullptr;
+    }
+    s.bindText(1, match);
+    SearchIndex::bindChecks(s.handle(), terms);
+    return std::make_unique<SearchCursor>(std::move(s), last.columnInt(0), sliceRows);
+}
+
+int RecordFile::numberOfRowId(qint64 rowid) const
+{
+    // Row ids are usually the record numbers themselves: check before searching.
+    const int guess = int(rowid);
+    if (rowid >= 1 && rowid <= recordCount() && m_rowids[size_t(guess - 1)] == rowid)
+        return guess;
+    return std::max(numberOf(rowid), 0);
 }
 
 std::optional<QVariant> RecordFile::readAt(int number, int field)

@@ -5,6 +5,7 @@
 #include "FieldDef.h"
 #include "FieldShift.h"
 #include "FileLock.h"
+#include "SearchIndex.h"
 #include "SqlStatement.h"
 
 #include <QHash>
@@ -20,6 +21,7 @@
 
 struct sqlite3;
 class RecordEngine;
+class SearchCursor;
 
 // One open record database file: an SQLite connection with the field list,
 // the rows in file order and a current position. Record numbers map to rows
@@ -130,6 +132,12 @@ public:
     void interrupt();
     // Record numbers (ascending) of the rows matching an index MATCH expression.
     bool searchRows(const QString &match, std::vector<int> *numbers);
+    // The same search answered whole, in slices that another thread may read
+    // (SearchCursor); null on failure.
+    std::unique_ptr<SearchCursor> startSearch(const QString &match, const QList<SearchIndex::Term> &terms,
+                                              qint64 sliceRows);
+    // The record number of a row id; 0 when no record has it (any more).
+    int numberOfRowId(qint64 rowid) const;
     // A field of another record, leaving the current position where it is.
     [[nodiscard]] std::optional<QVariant> readAt(int number, int field);
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -404,6 +405,69 @@ QString matchExpression(const QList<Term> &terms, bool *exact)
 QByteArray querySql()
 {
     return "SELECT rowid FROM search_index WHERE search_index MATCH ?1 ORDER BY rowid";
+}
+
+namespace {
+
+bool needsCheck(const Term &term)
+{
+    return term.column != Column::Sex && int(characterStarts(term.text.toUtf8()).size()) - 1 > LongestRun;
+}
+
+// The keyword as a LIKE pattern that finds it anywhere, its wildcards taken literally.
+QString likePattern(const QString &keyword)
+{
+    QString pattern = u"%"_s;
+    for (const QChar c : keyword) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            pattern += u'\\';
+        pattern += c;
+    }
+    return pattern + u'%';
+}
+
+} // namespace
+
+QByteArray sliceQuerySql(const FieldList &fields, const QList<Term> &terms)
+{
+    namespace F = RecordField;
+    QByteArray joins;
+    QByteArray checks;
+    bool recordsJoined = false;
+    bool sourceJoined = false;
+    int parameter = 4;
+    for (const Term &term : terms) {
+        if (!needsCheck(term))
+            continue;
+        const QByteArray at = "?" + QByteArray::number(parameter++);
+        if (term.column == Column::Keyword) {
+            if (!std::exchange(sourceJoined, true))
+                joins += " JOIN search_source v ON v.rid = s.rowid";
+            // The keyword section follows the one char(30) of the indexed
+            // text; the fields in it are parted by char(31), which no keyword holds.
+            checks += " AND substr(v.t, instr(v.t, char(30)) + 1) LIKE " + at + " ESCAPE '\\'";
+            continue;
+        }
+        const QString &name = term.column == Column::Name       ? F::姓名
+                              : term.column == Column::Referrer ? F::送检医师
+                                                                : F::检查医师;
+        if (!std::exchange(recordsJoined, true))
+            joins += " JOIN records r ON r.rid = s.rowid";
+        checks += " AND instr(r." + RecordStorage::columnFor(fieldOf(fields, name)) + ", " + at + ") > 0";
+    }
+    return "SELECT s.rowid FROM search_index s" + joins +
+           " WHERE s.search_index MATCH ?1 AND s.rowid BETWEEN ?2 AND ?3" + checks + " ORDER BY s.rowid";
+}
+
+void bindChecks(sqlite3_stmt *statement, const QList<Term> &terms)
+{
+    int parameter = 4;
+    for (const Term &term : terms) {
+        if (!needsCheck(term))
+            continue;
+        const QByteArray utf8 = (term.column == Column::Keyword ? likePattern(term.text) : term.text).toUtf8();
+        sqlite3_bind_text(statement, parameter++, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
 }
 
 } // namespace SearchIndex

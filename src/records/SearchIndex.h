@@ -8,6 +8,7 @@
 #include <QString>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // The search index of the record table: an FTS5 table over a view of the
 // searched fields, tokenized into every run of one, two and three characters
@@ -47,5 +48,14 @@ QByteArray rebuildSql();
 QString matchExpression(const QList<Term> &terms, bool *exact);
 // Selects the row ids matching ?1, in ascending order.
 QByteArray querySql();
+
+// The same search in slices of row ids, answered whole inside SQL so that a
+// worker thread can run it on the connection without the record cursor:
+// selects the row ids within [?2, ?3] that match ?1 and in which every term
+// longer than the index's runs stands as a whole (the name and doctors in
+// exact case, the keyword in the searched fields ignoring the case of ASCII
+// letters). bindChecks() binds those terms from ?4 on.
+QByteArray sliceQuerySql(const FieldList &fields, const QList<Term> &terms);
+void bindChecks(sqlite3_stmt *statement, const QList<Term> &terms);
 
 } // namespace SearchIndex

@@ -9,6 +9,7 @@
 #include "RecordSchema.h"
 #include "RecordTreeIndex.h"
 #include "SampleRecords.h"
+#include "SearchCursor.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -32,14 +33,25 @@ struct Exam {
 
 // 0 2008年 > 1 3月 > 2 15—王伟, 3 16—李娜; 4 4月 > 5 2—LiMing; 6 2007年 > 7 1月 > 8 1—丁
 const QList<Exam> Exams = {
-    {u"王 伟"_s, u"男"_s, QDateTime(QDate(2008, 3, 15), QTime(8, 0)), u"肝脏回声均匀，CT提示\r\n胆总管\x01不宽，内径正常"_s, u"男科"_s,
-     u"刘医生"_s, u"周明"_s, {}},
-    {u"李娜"_s, u"女"_s, QDateTime(QDate(2008, 3, 16), QTime(0, 0)), u"胆囊壁毛糙 ＣＴ"_s, u"内科"_s, u"Li"_s,
-     u"吴静"_s, {}},
+    {u"王 伟"_s,
+     u"男"_s,
+     QDateTime(QDate(2008, 3, 15), QTime(8, 0)),
+     u"肝脏回声均匀，CT提示\r\n胆总管\x01不宽，内径正常"_s,
+     u"男科"_s,
+     u"刘医生"_s,
+     u"周明"_s,
+     {}},
+    {u"李娜"_s,
+     u"女"_s,
+     QDateTime(QDate(2008, 3, 16), QTime(0, 0)),
+     u"胆囊壁毛糙 ＣＴ"_s,
+     u"内科"_s,
+     u"Li"_s,
+     u"吴静"_s,
+     {}},
     {u"Li Ming"_s, u"男"_s, QDateTime(QDate(2008, 4, 2), QTime(9, 30, 15)), u"abcXbcd"_s, u"外科"_s, u"陈医生"_s,
      u"周明"_s, u"引号\"测试"_s},
-    {u"丁"_s, u"女"_s, QDateTime(QDate(2007, 1, 1), QTime(10, 0)), u"男性化"_s, u"内科"_s, u"刘医生"_s,
-     u"吴静"_s, {}},
+    {u"丁"_s, u"女"_s, QDateTime(QDate(2007, 1, 1), QTime(10, 0)), u"男性化"_s, u"内科"_s, u"刘医生"_s, u"吴静"_s, {}},
 };
 
 bool file(RecordEngine &engine, const Exam &e)
@@ -82,16 +94,36 @@ class RecordSearchTest : public QObject {
             QVERIFY(file(m_engine, e));
         QCOMPARE(m_engine.RecordCount(), 9);
     }
-    // The index's answer equals the rule's, which is `expected` when given.
+    // The answer read in slices of two row ids, as a worker reads it;
+    // {-2} when a slice failed.
+    std::vector<int> sliced(const SearchCriteria &criteria)
+    {
+        std::unique_ptr<SearchCursor> cursor = RecordSearch::startSearch(m_engine, criteria, 2);
+        if (!cursor) // the index cannot hold the criteria
+            return RecordSearch::plainSearch(m_engine, criteria);
+        std::vector<qint64> rowIds;
+        while (!cursor->atEnd()) {
+            if (!cursor->next(&rowIds))
+                return {-2};
+        }
+        std::vector<int> nodes = m_engine.NumbersOfRowIds(rowIds);
+        for (int &node : nodes)
+            node -= 1;
+        return nodes;
+    }
+    // The index's answers equal the rule's, which is `expected` when given.
     void compare(const SearchCriteria &criteria, const std::vector<int> &expected)
     {
         const std::vector<int> plain = RecordSearch::plainSearch(m_engine, criteria);
         QCOMPARE(plain, expected);
         QCOMPARE(RecordSearch::search(m_engine, criteria), expected);
+        QCOMPARE(sliced(criteria), expected);
     }
     void compare(const SearchCriteria &criteria)
     {
-        QCOMPARE(RecordSearch::search(m_engine, criteria), RecordSearch::plainSearch(m_engine, criteria));
+        const std::vector<int> plain = RecordSearch::plainSearch(m_engine, criteria);
+        QCOMPARE(RecordSearch::search(m_engine, criteria), plain);
+        QCOMPARE(sliced(criteria), plain);
     }
 
 private slots:
@@ -169,8 +201,8 @@ private slots:
 
         // Delete 4月 with 2—LiMing and move the 2007 records up by two.
         QVERIFY(m_engine.BeginTransaction());
-        QVERIFY(m_engine.Delete(Condition(F::项目索引, Condition::Op::GreaterOrEqual, 4)
-                                    .also(F::项目索引, Condition::Op::LessOrEqual, 5)));
+        QVERIFY(m_engine.Delete(
+            Condition(F::项目索引, Condition::Op::GreaterOrEqual, 4).also(F::项目索引, Condition::Op::LessOrEqual, 5)));
         QVERIFY(m_engine.PurgeDeleted());
         for (int n = 5; n <= m_engine.RecordCount(); ++n) {
             QVERIFY(m_engine.GoTo(n));
@@ -192,8 +224,14 @@ private slots:
         compare(SearchCriteria::fromTexts(u"丁"_s, {}, {}, {}), {6});
 
         // A filing after all that lands in the index too.
-        QVERIFY(file(m_engine, {u"己"_s, u"女"_s, QDateTime(QDate(2007, 1, 2), QTime(11, 0)), u"甲状腺"_s,
-                                u"内科"_s, u"刘医生"_s, u"吴静"_s, {}}));
+        QVERIFY(file(m_engine, {u"己"_s,
+                                u"女"_s,
+                                QDateTime(QDate(2007, 1, 2), QTime(11, 0)),
+                                u"甲状腺"_s,
+                                u"内科"_s,
+                                u"刘医生"_s,
+                                u"吴静"_s,
+                                {}}));
         compare(keyword(u"甲状腺"_s), {7});
     }
 
@@ -219,8 +257,7 @@ private slots:
         // Writes after the build go through the new triggers.
         QVERIFY(engine.GoTo(9));
         QVERIFY(engine.Write(F::姓名, u"庚"_s));
-        QCOMPARE(RecordSearch::search(engine, SearchCriteria::fromTexts(u"庚"_s, {}, {}, {})),
-                 (std::vector<int>{8}));
+        QCOMPARE(RecordSearch::search(engine, SearchCriteria::fromTexts(u"庚"_s, {}, {}, {})), (std::vector<int>{8}));
         session.close();
         QCOMPARE(session.open(path(u"older"_s)), RecordDatabaseSession::OpenResult::Ready);
         QVERIFY(!session.needsSearchIndex());
@@ -237,7 +274,7 @@ private slots:
         QVERIFY(SampleRecords::write(sample, 300, 7));
         QVERIFY(m_engine.Open(sample, RecordSchema::DatabaseAlias));
         QRandomGenerator random(20240601);
-        const QString alphabet = u"甲乙丙男女aAbBＡａ1２ 伟\"月\x01\r\n"_s;
+        const QString alphabet = u"甲乙丙男女aAbBＡａ1２ 伟\"月\x01\r\n%_\\"_s;
         auto text = [&](int maxLength) {
             QString t;
             for (int i = random.bounded(maxLength + 1); i > 0; --i)
@@ -246,11 +283,11 @@ private slots:
         };
         for (int i = 0; i < 150; ++i) {
             const bool male = random.bounded(2) == 0;
-            QVERIFY(file(m_engine, {text(6), male ? u"男"_s : u"女"_s,
-                                    QDateTime(QDate(2025, 1 + random.bounded(12), 1 + random.bounded(28)),
-                                              QTime(random.bounded(3) * 7, random.bounded(2) * 30,
-                                                    random.bounded(2) * 15)),
-                                    text(40), text(4), text(4), text(4), text(8)}));
+            QVERIFY(
+                file(m_engine, {text(6), male ? u"男"_s : u"女"_s,
+                                QDateTime(QDate(2025, 1 + random.bounded(12), 1 + random.bounded(28)),
+                                          QTime(random.bounded(3) * 7, random.bounded(2) * 30, random.bounded(2) * 15)),
+                                text(40), text(4), text(4), text(4), text(8)}));
         }
         const int count = m_engine.RecordCount();
         const QList<QString> fields = {F::项目名称, F::姓名, F::描述, F::送检医师, F::检查医师, F::备注, F::地址};
@@ -274,7 +311,9 @@ private slots:
                                           kind == 2 ? k : QString(), kind == 3 ? k : QString());
             if (criteria.isEmpty())
                 continue;
-            QCOMPARE(RecordSearch::search(m_engine, criteria), RecordSearch::plainSearch(m_engine, criteria));
+            compare(criteria);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 };

@@ -6,17 +6,22 @@
 #include "MainWindow.h"
 #include "ProcessValues.h"
 #include "RecordSchema.h"
+#include "RecordSearch.h"
 #include "RecordTreeIcons.h"
 #include "RecordTreeModel.h"
+#include "SampleRecords.h"
 #include "SearchResultModel.h"
 #include "TabControl.h"
 #include "TestSupport.h"
 #include "WindowFixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
@@ -50,6 +55,7 @@ class SearchControllerTest : public QObject {
     std::unique_ptr<WindowFixture> m_f;
     MainWindow *m_w = nullptr;
     QTreeView *m_list = nullptr;
+    QTemporaryDir m_samples;
 
     QLineEdit *box(const QString &name) { return named<QLineEdit>(m_w, name); }
     void search(const QString &name, const QString &keyword)
@@ -57,8 +63,39 @@ class SearchControllerTest : public QObject {
         box(u"搜姓名编辑框"_s)->setText(name);
         box(u"关键字编辑框"_s)->setText(keyword);
         QTest::mouseClick(named<QPushButton>(m_w, u"搜索按钮"_s), Qt::LeftButton);
+        // The index is read on a worker; the caption returns when it is done.
+        QTRY_COMPARE(named<QPushButton>(m_w, u"搜索按钮"_s)->text(), u"搜索"_s);
     }
     QString cell(int row, int column) { return m_list->model()->index(row, column).data().toString(); }
+
+    // A sample large enough to be read in several slices, written once.
+    void openSample()
+    {
+        const QString sample = m_samples.filePath(u"sample.edb"_s);
+        if (!QFileInfo::exists(sample))
+            QVERIFY(SampleRecords::write(sample, 20000, 3));
+        m_w = nullptr;
+        m_f = std::make_unique<WindowFixture>();
+        const QString db = m_f->documents.filePath(u"sample.edb"_s);
+        QVERIFY(QFile::copy(sample, db));
+        TestSupport::writeSettings(m_f->runDir.path(), u"[sjk]\nsjkdz="_s + db + u"\n"_s);
+        m_w = &m_f->open();
+        QVERIFY(WindowFixture::logIn(*m_w));
+        m_w->tabs()->setCurrentIndex(2);
+        m_list = named<QTreeView>(m_w, u"搜索结果超级列表框"_s);
+    }
+    std::vector<int> expectedNodes(const QString &keyword)
+    {
+        m_w->database().makeCurrent();
+        return RecordSearch::search(m_w->database().engine(), SearchCriteria::fromTexts({}, {}, {}, keyword));
+    }
+    std::vector<int> listedNodes()
+    {
+        std::vector<int> nodes;
+        for (int row = 0; row < m_list->model()->rowCount(); ++row)
+            nodes.push_back(m_list->model()->index(row, 0).data(SearchResultModel::NodeIndexRole).toInt());
+        return nodes;
+    }
 
 private slots:
     void init()
@@ -169,6 +206,65 @@ private slots:
         QCOMPARE(m_w->recordTree()->nodeOf(tree->currentIndex()), 5);
         QVERIFY(tree->isExpanded(m_w->recordTree()->indexOfNode(5)));
         QCOMPARE(named<QLineEdit>(m_w, u"姓名记录编辑框"_s)->text(), QString());
+    }
+
+    void rowsComeWhileTheSearchRuns()
+    {
+        openSample();
+        const std::vector<int> expected = expectedNodes(u"0"_s);
+        auto *button = named<QPushButton>(m_w, u"搜索按钮"_s);
+        QStringList captionsAtRows;
+        connect(m_list->model(), &QAbstractItemModel::rowsInserted, this, [&] { captionsAtRows << button->text(); });
+        box(u"关键字编辑框"_s)->setText(u"0"_s);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(button->text(), u"正搜索中…"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(button->text(), u"搜索"_s, 60000);
+        // The first rows were listed while later slices were still read.
+        QVERIFY(captionsAtRows.size() > 1);
+        QCOMPARE(captionsAtRows.first(), u"正搜索中…"_s);
+        QCOMPARE(listedNodes(), expected);
+        QCOMPARE(cell(int(expected.size()) - 1, 3), QString::number(expected.size()));
+    }
+
+    void theButtonStopsARunningSearch()
+    {
+        openSample();
+        auto *button = named<QPushButton>(m_w, u"搜索按钮"_s);
+        box(u"关键字编辑框"_s)->setText(u"0"_s);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(button->text(), u"搜索"_s);
+        const int listed = m_list->model()->rowCount();
+        QTest::qWait(300); // nothing more arrives
+        QCOMPARE(m_list->model()->rowCount(), listed);
+        QVERIFY(listed < int(expectedNodes(u"0"_s).size()));
+
+        // 清空 stops one too, and a new search lists everything again.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(named<QPushButton>(m_w, u"清空按钮"_s), Qt::LeftButton);
+        QCOMPARE(button->text(), u"搜索"_s);
+        QCOMPARE(m_list->model()->rowCount(), 0);
+        search({}, u"超声"_s);
+        QCOMPARE(listedNodes(), expectedNodes(u"超声"_s));
+    }
+
+    void filingWhileASearchRuns()
+    {
+        openSample();
+        const std::vector<int> expected = expectedNodes(u"大小形态正常"_s);
+        const int records = m_w->database().engine().RecordCount();
+        box(u"关键字编辑框"_s)->setText(u"大小形态正常"_s);
+        QTest::mouseClick(named<QPushButton>(m_w, u"搜索按钮"_s), Qt::LeftButton);
+        // The window files on while the worker reads.
+        named<QLineEdit>(m_w, u"姓名编辑框"_s)->setText(u"赵新"_s);
+        named<QPushButton>(m_w, u"记录备案按钮"_s)->click();
+        QCOMPARE(named<QPushButton>(m_w, u"记录备案按钮"_s)->text(), u"记录成功！"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(named<QPushButton>(m_w, u"搜索按钮"_s)->text(), u"搜索"_s, 60000);
+        QVERIFY(m_w->database().engine().RecordCount() > records);
+        // What was filed before the search began is found, whatever moved since.
+        std::vector<int> listed = listedNodes();
+        QCOMPARE(listed.size(), expected.size());
+        QVERIFY(!expected.empty());
     }
 };
 

@@ -6,6 +6,8 @@
 #include "RecordSearch.h"
 #include "RecordTreeModel.h"
 #include "RecordsPage.h"
+#include "SearchCursor.h"
+#include "SearchJob.h"
 #include "SearchResultModel.h"
 
 #include <QHeaderView>
@@ -44,6 +46,11 @@ SearchController::SearchController(const PageContext &context, RecordsPage *reco
 
 void SearchController::RunSearch()
 {
+    // While a search runs the button stops it.
+    if (m_job) {
+        stop();
+        return;
+    }
     m_searchButton->setText(u"正搜索中…"_s);
     m_searchButton->repaint();
     const SearchCriteria criteria =
@@ -52,16 +59,63 @@ void SearchController::RunSearch()
     m_s.database->makeCurrent();
     if (criteria.isEmpty()) {
         m_searchButton->setText(u"搜索"_s);
-        m_s.messages->notify(m_s.window, u"提示"_s, u"您还没有输入要搜索的内容呢~"_s,
-                             MessageBoxes::Icon::Information);
+        m_s.messages->notify(m_s.window, u"提示"_s, u"您还没有输入要搜索的内容呢~"_s, MessageBoxes::Icon::Information);
         return;
     }
-    m_results->setNodes(RecordSearch::search(m_s.database->engine(), criteria));
+    std::unique_ptr<SearchCursor> cursor = RecordSearch::startSearch(m_s.database->engine(), criteria);
+    if (!cursor) {
+        // No index to read (a read-only file written before it existed):
+        // every record is tested here.
+        m_results->setNodes(RecordSearch::search(m_s.database->engine(), criteria));
+        m_searchButton->setText(u"搜索"_s);
+        return;
+    }
+    m_criteria = criteria;
+    m_job = new SearchJob(std::move(cursor), this);
+    connect(m_job, &SearchJob::found, this, &SearchController::onFound);
+    connect(m_job, &SearchJob::finished, this, &SearchController::onFinished);
+    m_job->start();
+}
+
+void SearchController::onFound()
+{
+    if (!m_job)
+        return;
+    m_s.database->makeCurrent();
+    std::vector<int> nodes = m_s.database->engine().NumbersOfRowIds(m_job->takeFound());
+    for (int &node : nodes)
+        node -= 1;
+    m_results->appendNodes(nodes);
+}
+
+void SearchController::onFinished()
+{
+    if (!m_job)
+        return;
+    onFound();
+    const bool failed = !m_job->error().isEmpty();
+    delete std::exchange(m_job, nullptr);
+    if (failed) {
+        // A read the index could not answer is answered record by record.
+        m_s.database->makeCurrent();
+        m_results->setNodes(RecordSearch::search(m_s.database->engine(), m_criteria));
+    }
+    m_searchButton->setText(u"搜索"_s);
+}
+
+void SearchController::stop()
+{
+    if (!m_job)
+        return;
+    m_job->cancel();
+    onFound();
+    delete std::exchange(m_job, nullptr); // waits for the slice in hand
     m_searchButton->setText(u"搜索"_s);
 }
 
 void SearchController::clear()
 {
+    stop();
     m_keyword->clear();
     m_referrer->clear();
     m_examiner->clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PageContext.h"
+#include "RecordSearch.h"
 
 #include <QObject>
 
@@ -9,12 +10,15 @@ class QModelIndex;
 class QPushButton;
 class QTreeView;
 class RecordsPage;
+class SearchJob;
 class SearchResultModel;
 
 // The search group `搜索分组框` of the records page: "搜索" lists the records
 // that match the four criteria, "清空" empties the criteria but the patient's
 // name and the list, and a click on a found record opens it in the record
-// tree and the record view.
+// tree and the record view. The index is read on a worker thread and found
+// records are listed as they come; while it runs, the button ("正搜索中…")
+// stops it, and a new search or "清空" stops it too.
 class SearchController final : public QObject {
     Q_OBJECT
 public:
@@ -24,8 +28,13 @@ public:
 
     void RunSearch();
     void clear();
+    bool isSearching() const { return m_job != nullptr; }
+    // Stops a running search; what it found stays listed.
+    void stop();
 
 private:
+    void onFound();
+    void onFinished();
     void onResultClicked(const QModelIndex &index);
     template <typename T> T *control(const QString &name) const;
 
@@ -38,4 +47,6 @@ private:
     QPushButton *m_searchButton;
     QTreeView *m_list;
     SearchResultModel *m_results;
+    SearchJob *m_job = nullptr;
+    SearchCriteria m_criteria; // of the running search
 };

@@ -29,8 +29,7 @@ int fieldNumber(const FieldList &fields, const QString &name)
 
 SearchResultModel::SearchResultModel(RecordDatabaseSession *database, const RecordTreeModel *tree, QObject *parent)
     : QAbstractTableModel(parent), m_database(database), m_tree(tree)
-{
-}
+{}
 
 void SearchResultModel::setNodes(std::vector<int> nodes)
 {
@@ -38,6 +37,16 @@ void SearchResultModel::setNodes(std::vector<int> nodes)
     m_nodes = std::move(nodes);
     m_rows.clear();
     endResetModel();
+}
+
+void SearchResultModel::appendNodes(const std::vector<int> &nodes)
+{
+    if (nodes.empty())
+        return;
+    const int first = int(m_nodes.size());
+    beginInsertRows({}, first, first + int(nodes.size()) - 1);
+    m_nodes.insert(m_nodes.end(), nodes.begin(), nodes.end());
+    endInsertRows();
 }
 
 void SearchResultModel::clear()

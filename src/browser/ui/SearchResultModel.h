@@ -23,6 +23,8 @@ public:
     SearchResultModel(RecordDatabaseSession *database, const RecordTreeModel *tree, QObject *parent = nullptr);
 
     void setNodes(std::vector<int> nodes);
+    // Lists more found nodes after those listed.
+    void appendNodes(const std::vector<int> &nodes);
     void clear();
     int nodeAt(int row) const;
 

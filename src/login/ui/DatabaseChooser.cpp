@@ -42,6 +42,7 @@ template <typename T> T *DatabaseChooser::control(const QString &name) const
 
 void DatabaseChooser::closeDatabase()
 {
+    emit databaseClosing();
     m_s.database->close();
     m_s.values->LoggedIn = false;
     m_tree->clearTree();

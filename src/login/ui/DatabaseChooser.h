@@ -33,6 +33,8 @@ signals:
     void databaseOpened();
     // A new database was created by 新建; the login side may offer a password.
     void databaseCreated();
+    // The open database is about to close: whatever reads it stops now.
+    void databaseClosing();
 
 private:
     void onNewDatabase();

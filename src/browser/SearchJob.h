@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class SearchCursor;
+
+// Reads a search of the index on a worker thread, slice by slice, and hands
+// the row ids found to the caller's thread as they come: the window stays
+// responsive however long a search takes, shows the first rows at once, and
+// can stop it. The record file's connection serializes the worker's reads
+// with the window's own, so filing and browsing go on meanwhile.
+class SearchJob final : public QObject {
+    Q_OBJECT
+public:
+    explicit SearchJob(std::unique_ptr<SearchCursor> cursor, QObject *parent = nullptr);
+    // Stops a running search and waits for its worker (one slice at most).
+    ~SearchJob() override;
+
+    void start();
+    void cancel();
+
+    // The row ids found since the last call, ascending.
+    std::vector<qint64> takeFound();
+    bool isFinished() const { return m_finished.load(); }
+    // Once finished: empty when the search read every slice (or was cancelled).
+    QString error() const;
+
+signals:
+    // From the worker, queued to the job's thread.
+    void found();
+    void finished();
+
+private:
+    void work();
+
+    std::unique_ptr<SearchCursor> m_cursor;
+    mutable std::mutex m_mutex;
+    std::vector<qint64> m_found;
+    QString m_error;
+    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_finished{false};
+    std::thread m_worker;
+};
