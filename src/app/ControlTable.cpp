@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
@@ -64,9 +65,20 @@ void thumbnails(QWidget *w)
 {
     auto *list = static_cast<QListWidget *>(w);
     list->setViewMode(QListView::IconMode);
-    list->setFlow(QListView::LeftToRight);
-    list->setWrapping(false);
     list->setIconSize(QSize(64, 64));
+    // The list is one thumbnail high: a horizontal scroll bar would cover the
+    // grab times under the thumbnails, and bring a vertical bar along. So the
+    // thumbnails wrap into rows exactly as high as the list, four to a row
+    // beside the vertical bar, and scroll up and down a whole row at a time.
+    list->setFlow(QListView::LeftToRight);
+    list->setWrapping(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int frame = list->frameWidth();
+    const int bar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    const int rowHeight = list->height() - 2 * frame;
+    list->setGridSize(QSize((list->width() - 2 * frame - bar) / 4, rowHeight));
+    // Set here, the step is no longer the view's own (a thumbnail's height).
+    list->verticalScrollBar()->setSingleStep(rowHeight);
 }
 
 // The form's drawing board sits inside this frame and above it.

@@ -5,6 +5,8 @@
 #include "RecordSearch.h"
 #include "TextSpaces.h"
 
+#include <QFileInfo>
+
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -46,6 +48,16 @@ QString DepartmentFilter(const QString &boxText)
     if (boxText == AllDepartments || boxText.isEmpty())
         return {};
     return withoutSpaces(boxText);
+}
+
+QString WorkbookPath(const QString &chosen)
+{
+    const QString suffix = QFileInfo(chosen).suffix();
+    if (suffix.isEmpty())
+        return chosen + u".xlsx"_s;
+    if (suffix.compare(u"xls"_s, Qt::CaseInsensitive) == 0)
+        return chosen.left(chosen.size() - suffix.size()) + u"xlsx"_s;
+    return chosen;
 }
 
 bool MatchingRecords(RecordEngine &engine, const Filter &filter, std::vector<int> *numbers, QString *error)

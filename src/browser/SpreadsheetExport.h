@@ -41,6 +41,11 @@ struct Filter {
 // department for "所有科" or nothing, else the text with all spaces removed.
 QString DepartmentFilter(const QString &boxText);
 
+// The file a workbook is written to for the name chosen in the save dialog:
+// ".xlsx" is added to a name without an extension and takes the place of
+// ".xls", whose old format the workbook is not.
+QString WorkbookPath(const QString &chosen);
+
 // Record numbers of the examinations that pass the filter, in table order.
 bool MatchingRecords(RecordEngine &engine, const Filter &filter, std::vector<int> *numbers, QString *error);
 // Reads the cells of examinations, the fields found once by name.

@@ -3,6 +3,7 @@
 #include "RecordDatabaseUpgrade.h"
 #include "RecordSchema.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -44,13 +45,25 @@ void RecordDatabaseSession::makeCurrent()
     m_engine.SetCurrent(RecordSchema::DatabaseAlias);
 }
 
-bool RecordDatabaseSession::create(const QString &path)
+RecordDatabaseSession::CreateResult RecordDatabaseSession::create(const QString &path, QString *keptPath)
 {
     close();
-    if (!CreateRecordDatabase(m_engine, path))
-        return false;
+    const QString target = RecordEngine::withExtension(path);
+    // The new file takes the old one's place by a rename, so a second name
+    // keeps the old records without copying them.
+    QString kept;
+    if (QFileInfo(target).isFile() && !RecordDatabaseUpgrade::keepOldFile(target, true, &kept))
+        return CreateResult::OldFileNotKept;
+    if (!CreateRecordDatabase(m_engine, path)) {
+        // The old file is still in its place; a backup of it would only mislead.
+        if (!kept.isEmpty())
+            QFile::remove(kept);
+        return CreateResult::Failed;
+    }
     m_path = path;
-    return true;
+    if (keptPath)
+        *keptPath = kept;
+    return CreateResult::Created;
 }
 
 void RecordDatabaseSession::close()

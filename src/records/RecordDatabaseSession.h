@@ -7,8 +7,8 @@
 
 #include <QString>
 
-#include <optional>
 #include <memory>
+#include <optional>
 
 // The record database the workstation works on: the engine and which file is
 // open under "超声库". The main window owns it; the login page opens and
@@ -38,8 +38,12 @@ public:
     bool upgrade(const QString &scratchPath);
     // Makes the open database the one the engine's unnamed calls use.
     void makeCurrent();
-    // Closes what is open and creates an empty database at `path`.
-    bool create(const QString &path);
+    enum class CreateResult { Created, Failed, OldFileNotKept };
+    // Closes what is open and creates an empty database at `path` (".edb"
+    // added when it has no extension). A file already there is kept beside it
+    // first, as the upgrade keeps one (`keptPath` names it); when it cannot be
+    // kept nothing is created and the file stays as it was.
+    CreateResult create(const QString &path, QString *keptPath = nullptr);
     void close();
     // The open database takes no writes (file mode, folder rights, a
     // read-only disk): browsing and printing work, filing is refused.

@@ -141,25 +141,6 @@ bool renameOldFields(RecordEngine &engine)
            (engine.FieldName(OldAddress).isEmpty() || engine.RenameField(OldAddress, RecordField::地址));
 }
 
-// Keeps the old file beside itself (".bak", numbered when one exists). When
-// the file is about to be replaced by a rename, a second name for it is
-// enough; elsewhere, and where the disk has no links, it is copied.
-bool keepOldFile(const QString &databasePath, bool replacedAfter, QString *backupPath)
-{
-    const QString candidate = RecordDatabaseUpgrade::backupPathFor(databasePath);
-    // A database reached through a symbolic link: the name goes to the file.
-    const bool linked = replacedAfter && ::linkat(AT_FDCWD, QFile::encodeName(databasePath).constData(), AT_FDCWD,
-                                                  QFile::encodeName(candidate).constData(), AT_SYMLINK_FOLLOW) == 0;
-    if (!linked && (!QFile::copy(databasePath, candidate) || !AtomicFile::syncToDisk(candidate))) {
-        QFile::remove(candidate);
-        return false;
-    }
-    if (linked)
-        AtomicFile::syncToDisk(QFileInfo(candidate).absolutePath());
-    *backupPath = candidate;
-    return true;
-}
-
 } // namespace
 
 bool RecordDatabaseUpgrade::isNeeded(RecordEngine &engine, const QString &alias)
@@ -176,6 +157,22 @@ QString RecordDatabaseUpgrade::backupPathFor(const QString &databasePath)
     for (int n = 1; QFileInfo::exists(candidate); ++n)
         candidate = databasePath + u".bak"_s + QString::number(n);
     return candidate;
+}
+
+bool RecordDatabaseUpgrade::keepOldFile(const QString &databasePath, bool replacedAfter, QString *backupPath)
+{
+    const QString candidate = backupPathFor(databasePath);
+    // A database reached through a symbolic link: the name goes to the file.
+    const bool linked = replacedAfter && ::linkat(AT_FDCWD, QFile::encodeName(databasePath).constData(), AT_FDCWD,
+                                                  QFile::encodeName(candidate).constData(), AT_SYMLINK_FOLLOW) == 0;
+    if (!linked && (!QFile::copy(databasePath, candidate) || !AtomicFile::syncToDisk(candidate))) {
+        QFile::remove(candidate);
+        return false;
+    }
+    if (linked)
+        AtomicFile::syncToDisk(QFileInfo(candidate).absolutePath());
+    *backupPath = candidate;
+    return true;
 }
 
 RecordDatabaseUpgrade::Result RecordDatabaseUpgrade::run(RecordEngine &engine, const QString &alias,

@@ -11,3 +11,9 @@ QString FileDialogs::saveFile(QWidget *parent, const QString &title, const QStri
 {
     return QFileDialog::getSaveFileName(parent, title, folder, filter);
 }
+
+QString FileDialogs::saveFileUnconfirmed(QWidget *parent, const QString &title, const QString &folder,
+                                         const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, title, folder, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+}

@@ -316,6 +316,39 @@ private slots:
         QVERIFY(m_f->messages->shown.isEmpty());
     }
 
+    void theWorkbookIsNamedXlsx_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("oldFile"); // a spreadsheet of the typed name is there already
+        QTest::newRow("no extension") << u"x"_s << u"x.xlsx"_s << false;
+        QTest::newRow(".xls") << u"x.xls"_s << u"x.xlsx"_s << false;
+        QTest::newRow(".XLS") << u"x.XLS"_s << u"x.xlsx"_s << false;
+        QTest::newRow(".xlsx") << u"x.xlsx"_s << u"x.xlsx"_s << false;
+        QTest::newRow(".xls chosen over an old workbook") << u"x.xls"_s << u"x.xlsx"_s << true;
+    }
+    void theWorkbookIsNamedXlsx()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QFETCH(bool, oldFile);
+        const QByteArray old = "an old workbook";
+        if (oldFile)
+            TestSupport::writeFile(m_out().filePath(typed), old);
+        m_files->answer = m_out().filePath(typed);
+        setPeriod(QDate(2008, 3, 1), QDate(2008, 3, 1));
+        exportWith(u"导出全员按钮"_s);
+        QVERIFY(m_f->messages->shown.isEmpty());
+        QStringList expected{written};
+        if (oldFile) {
+            QCOMPARE(TestSupport::readFile(m_out().filePath(typed)), old);
+            expected.append(typed);
+        }
+        expected.sort();
+        QCOMPARE(filesIn(m_out().path()), expected);
+        QCOMPARE(readSheet(m_out().filePath(written)).size(), 2);
+    }
+
     void anExistingFileIsReplaced()
     {
         const QString path = m_out().filePath(u"旧.xlsx"_s);

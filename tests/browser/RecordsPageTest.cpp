@@ -275,6 +275,36 @@ private slots:
                  geometry);
     }
 
+    void longTextsShowTheirBeginning_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text"); // wider than its box, within the field's length
+        QTest::newRow("姓名") << F::姓名 << u"姓名记录编辑框"_s << u"欧阳司马诸葛慕容"_s;
+        QTest::newRow("年龄") << F::年龄 << u"年龄记录编辑框"_s << u"一百零二岁三个月"_s;
+        QTest::newRow("地址") << F::地址 << u"地址记录编辑框"_s << u"北京市海淀区中关村南大街甲十二号"_s;
+        QTest::newRow("送检科室") << F::送检科室 << u"科室记录编辑框"_s << u"心血管内科介入治疗中心"_s;
+        QTest::newRow("送检医师") << F::送检医师 << u"送检医师记录编辑框"_s << u"欧阳司马诸葛慕容"_s;
+        QTest::newRow("检查医师") << F::检查医师 << u"检查医师记录编辑框"_s << u"欧阳司马诸葛慕容"_s;
+    }
+    void longTextsShowTheirBeginning()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        RecordEngine &engine = m_w->database().engine();
+        QVERIFY(engine.GoTo(3));
+        QVERIFY(engine.Write(field, text));
+        m_tree->expandAll();
+        click(2);
+        auto *edit = named<QLineEdit>(m_w, box);
+        QCOMPARE(edit->text(), text);
+        QVERIFY(edit->fontMetrics().horizontalAdvance(text) > edit->width());
+        // Painting places the text; the first character is the one at the left edge.
+        edit->grab();
+        QCOMPARE(edit->cursorPositionAt(QPoint(1, edit->height() / 2)), 0);
+    }
+
     // A folder empties the particulars and texts but keeps the department,
     // the age unit, the address line and the number of the examination shown.
     void folderAfterAnExamination()

@@ -17,9 +17,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -256,6 +258,75 @@ private slots:
         chosen->program.clear();
         listAction(f, u"打开方式"_s)->trigger();
         QVERIFY(!QFile::exists(out));
+    }
+
+    // The time under each thumbnail stays in sight with many pictures, once
+    // the list has to scroll.
+    void timeLabelsStayInSight_data()
+    {
+        QTest::addColumn<int>("pictures");
+        QTest::newRow("4") << 4;
+        QTest::newRow("5") << 5;
+        QTest::newRow("12") << 12;
+    }
+    void timeLabelsStayInSight()
+    {
+        QFETCH(int, pictures);
+        CaptureFixture f(kSnow);
+        f.logIn();
+        f.window->tabs()->setCurrentIndex(1);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QImage picture(640, 480, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        for (int i = 0; i < pictures; ++i)
+            f.pictures->addGrabbedPicture(f.desktop.filePath(u"2010-03-07 9-05-%1.bmp"_s.arg(i, 2, 10, QChar(u'0'))),
+                                          picture);
+        QListWidget *l = list(f);
+        // The list lays its items out, and then its scroll bars, after events.
+        QTest::qWait(100);
+        auto describe = [l](int row, const QRect &item) {
+            return u"item %1 at %2,%3 %4x%5 in a viewport of %6x%7"_s.arg(row)
+                .arg(item.x())
+                .arg(item.y())
+                .arg(item.width())
+                .arg(item.height())
+                .arg(l->viewport()->width())
+                .arg(l->viewport()->height());
+        };
+        // Each picture can be brought wholly into sight.
+        for (int row = 0; row < pictures; ++row) {
+            l->scrollToItem(l->item(row));
+            const QRect item = l->visualItemRect(l->item(row));
+            QVERIFY2(l->viewport()->rect().contains(item), qPrintable(describe(row, item)));
+        }
+        // Scrolling by the bars' arrows or the wheel never stops with a time cut off.
+        const QPointF inList(10, 10);
+        for (const bool wheel : {false, true}) {
+            for (QScrollBar *bar : {l->horizontalScrollBar(), l->verticalScrollBar()}) {
+                bar->setValue(bar->minimum());
+                while (true) {
+                    for (int row = 0; row < pictures; ++row) {
+                        const QRect item = l->visualItemRect(l->item(row));
+                        if (item.intersects(l->viewport()->rect()))
+                            QVERIFY2(item.top() >= 0 && item.bottom() <= l->viewport()->rect().bottom(),
+                                     qPrintable(describe(row, item)));
+                    }
+                    const int value = bar->value();
+                    if (value == bar->maximum())
+                        break;
+                    if (wheel) {
+                        const QPoint notch = bar->orientation() == Qt::Vertical ? QPoint(0, -120) : QPoint(-120, 0);
+                        QWheelEvent event(inList, l->viewport()->mapToGlobal(inList), QPoint(), notch, Qt::NoButton,
+                                          Qt::NoModifier, Qt::NoScrollPhase, false);
+                        QApplication::sendEvent(l->viewport(), &event);
+                    } else {
+                        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+                    }
+                    QVERIFY(bar->value() > value);
+                }
+            }
+        }
     }
 
     void viewerIsSizedToThePictureAndReused()

@@ -3,6 +3,7 @@
 // doctors, a filing that fails, and clearing the form for the next patient.
 #include "Canvas.h"
 #include "CaptureController.h"
+#include "Clock.h"
 #include "FailingWritesVfs.h"
 #include "IniProfile.h"
 #include "LoginController.h"
@@ -37,6 +38,13 @@ namespace F = RecordField;
 
 namespace {
 
+// The time of day, moved on by the test.
+class SettableClock : public Clock {
+public:
+    QDateTime now() const override { return time; }
+    QDateTime time;
+};
+
 QStringList items(const QComboBox *box)
 {
     QStringList list;
@@ -53,14 +61,17 @@ class FilingControllerTest : public QObject {
     std::unique_ptr<WindowFixture> m_f;
 
     // A logged-in window on an empty database; `settings` goes into set.dll first.
-    MainWindow &openLoggedIn(const QString &settings = {})
+    MainWindow &openLoggedIn(const QString &settings = {}, std::shared_ptr<Clock> clock = {})
     {
         const QString db = m_f->documents.filePath(u"records.edb"_s);
         RecordEngine engine;
         if (!CreateRecordDatabase(engine, db))
             qFatal("cannot create the database");
         TestSupport::writeSettings(m_f->runDir.path(), u"[sjk]\nsjkdz="_s + db + u"\n"_s + settings);
-        MainWindow &w = m_f->open();
+        MainWindowServices services = m_f->services();
+        services.clock = std::move(clock);
+        m_f->window = std::make_unique<MainWindow>(m_f->runDir.path(), services);
+        MainWindow &w = *m_f->window;
         if (!WindowFixture::logIn(w))
             qFatal("login failed");
         return w;
@@ -358,7 +369,7 @@ private slots:
         QCOMPARE(named<QLabel>(&w, u"岁标签"_s)->text(), u"月"_s);
         QCOMPARE(named<QComboBox>(&w, u"送检科室组合框"_s)->currentText(), u"外科"_s);
         QCOMPARE(named<QComboBox>(&w, u"检查医师组合框"_s)->currentText(), u"赵医生"_s);
-        QCOMPARE(named<QDateEdit>(&w, u"检查日期框"_s)->date(), QDate(2008, 3, 15));
+        QCOMPARE(named<QDateEdit>(&w, u"检查日期框"_s)->date(), w.clock().now().date());
         // Without video the right button takes no picture and keeps the old one.
         QCOMPARE(!board->image().isNull() && board->image().pixel(5, 5) == QColor(Qt::blue).rgb(), withGrab);
 
@@ -366,6 +377,50 @@ private slots:
         file(w);
         QTest::mousePress(named<QPushButton>(&w, u"记录备案按钮"_s), Qt::RightButton);
         QCOMPARE(caption(w), u"记录备案"_s);
+    }
+
+    void newExaminationIsDatedToday_data()
+    {
+        QTest::addColumn<bool>("withGrab");
+        QTest::newRow("新建") << false;
+        QTest::newRow("新建 by the right button") << true;
+    }
+    void newExaminationIsDatedToday()
+    {
+        QFETCH(bool, withGrab);
+        auto clock = std::make_shared<SettableClock>();
+        clock->time = QDateTime(QDate(2026, 12, 13), QTime(23, 58));
+        MainWindow &w = openLoggedIn({}, clock);
+        auto *date = named<QDateEdit>(&w, u"检查日期框"_s);
+        QCOMPARE(date->date(), QDate(2026, 12, 13));
+        auto startNew = [&] {
+            auto *next = named<QPushButton>(&w, u"新建按钮"_s);
+            if (withGrab)
+                QTest::mousePress(next, Qt::RightButton);
+            else
+                next->click();
+        };
+        RecordEngine &engine = w.database().engine();
+        auto fileAs = [&](const QString &name) {
+            type(w, u"姓名编辑框"_s, name);
+            file(w);
+            engine.GoLast();
+            return engine.Read(F::时间).toDateTime().date();
+        };
+
+        // Left running over midnight: the next patient is filed under the new day.
+        clock->time = QDateTime(QDate(2026, 12, 14), QTime(0, 3));
+        startNew();
+        QCOMPARE(date->date(), QDate(2026, 12, 14));
+        QCOMPARE(fileAs(u"甲"_s), QDate(2026, 12, 14));
+
+        // A date chosen by hand is filed and stays until 新建.
+        date->setDate(QDate(2026, 12, 10));
+        QCOMPARE(fileAs(u"乙"_s), QDate(2026, 12, 10));
+        QCOMPARE(date->date(), QDate(2026, 12, 10));
+        clock->time = QDateTime(QDate(2026, 12, 15), QTime(8, 0));
+        startNew();
+        QCOMPARE(date->date(), QDate(2026, 12, 15));
     }
 };
 

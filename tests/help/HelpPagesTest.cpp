@@ -7,8 +7,10 @@
 #include "TestSupport.h"
 #include "WindowFixture.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTextBlock>
@@ -85,6 +87,7 @@ private slots:
     void clickWithoutAFileShowsAnErrorUntilTheNextVisit();
     void damagedFileIsNeverParsed();
     void tabChangeEmptiesTheHintLine();
+    void hospitalConnectionIsSetOnTheSettingsPage();
 };
 
 void HelpPagesTest::startUpWritesAMissingFile()
@@ -221,6 +224,27 @@ void HelpPagesTest::tabChangeEmptiesTheHintLine()
         window.tabs()->setCurrentIndex(tab);
         QVERIFY2(hint->text().isEmpty(), qPrintable(QString::number(tab)));
     }
+}
+
+// The help describes the hospital connection as the settings page offers it,
+// by the captions of its rows, not as a section of the settings file alone.
+void HelpPagesTest::hospitalConnectionIsSetOnTheSettingsPage()
+{
+    WindowFixture f;
+    MainWindow &window = openAll(f);
+    enter(window, Help);
+    named<QRadioButton>(&window, u"使用方法单选框"_s)->click();
+    const QString text = shownText(window, Help);
+    const QString section = text.section(u"工作列表（DICOM，可选）"_s, 1).section(u"十、记录页"_s, 0, 0);
+    QVERIFY(!section.isEmpty());
+    QVERIFY(!section.contains(u"由管理员在设置文件"_s));
+    QVERIFY(section.contains(u"在“设置”页配置"_s));
+    for (const QString &caption :
+         {named<QCheckBox>(&window, u"工作列表启用复选框"_s)->text(),
+          named<QCheckBox>(&window, u"归档启用复选框"_s)->text(), named<QLabel>(&window, u"本机AE标签"_s)->text(),
+          named<QPushButton>(&window, u"工作列表测试按钮"_s)->text()})
+        QVERIFY2(section.contains(caption), qPrintable(caption));
+    QVERIFY(!text.contains(u"仅在设置文件中开启"_s));
 }
 
 QTEST_MAIN(HelpPagesTest)

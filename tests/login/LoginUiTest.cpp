@@ -51,11 +51,19 @@ public:
     }
     QString saveFile(QWidget *, const QString &title, const QString &folder, const QString &filter) override
     {
+        ++dialogQuestions;
+        calls.append({title, folder, filter});
+        return answer;
+    }
+    QString saveFileUnconfirmed(QWidget *, const QString &title, const QString &folder, const QString &filter) override
+    {
         calls.append({title, folder, filter});
         return answer;
     }
     QString answer;
     QList<QStringList> calls;
+    // Save dialogs that would have asked their own question about replacing a file.
+    int dialogQuestions = 0;
 };
 
 QByteArray digest(const QString &path)
@@ -550,38 +558,74 @@ private slots:
         QVERIFY(QFileInfo::exists(m_files->answer));
     }
 
-    void newDatabaseWithoutExtensionAsksBeforeReplacing_data()
+    void newDatabaseOverAnExistingOne_data()
     {
+        QTest::addColumn<QString>("typed"); // the name given in the dialog
         QTest::addColumn<bool>("answer");
-        QTest::newRow("keep the existing database") << false;
-        QTest::newRow("replace it") << true;
+        QTest::addColumn<bool>("earlierBackup"); // "病历.edb.bak" is there already
+        QTest::newRow("named with .edb, kept") << u"病历.edb"_s << false << false;
+        QTest::newRow("named with .edb, replaced") << u"病历.edb"_s << true << false;
+        QTest::newRow("named without .edb, kept") << u"病历"_s << false << false;
+        QTest::newRow("named without .edb, replaced") << u"病历"_s << true << false;
+        QTest::newRow("replaced beside an earlier backup") << u"病历.edb"_s << true << true;
     }
-    void newDatabaseWithoutExtensionAsksBeforeReplacing()
+    void newDatabaseOverAnExistingOne()
     {
+        QFETCH(QString, typed);
         QFETCH(bool, answer);
+        QFETCH(bool, earlierBackup);
         MainWindow &w = open(QString(), QString());
         const QString db = makeDatabase(u"病历"_s);
         const QByteArray before = digest(db);
-        // The dialog asked only about "病历", which does not exist; "病历.edb" does.
-        m_files->answer = m_f->documents.filePath(u"病历"_s);
+        const QByteArray earlier = "an earlier backup";
+        if (earlierBackup)
+            TestSupport::writeFile(db + u".bak"_s, earlier);
+        m_files->answer = m_f->documents.filePath(typed);
         m_f->messages->answer = answer;
         FirstRunWatch watch(w); // a new database with no password set offers one
         named<QPushButton>(&w, u"新建数据库按钮"_s)->click();
+
+        // Only the workstation's own question is asked, whatever the dialog saw.
+        QCOMPARE(m_files->dialogQuestions, 0);
         QCOMPARE(m_f->messages->shown.size(), 1);
         QCOMPARE(m_f->messages->shown.first().title, u"询问"_s);
+        QCOMPARE(m_f->messages->shown.first().text,
+                 u"数据库文件“病历.edb”已经存在，新建将清除其中的全部记录，请问是否替换？"_s);
         QVERIFY(!named<QTreeView>(&w, u"树型框1"_s)->isHidden());
-        RecordEngine engine;
-        QVERIFY(engine.Open(db, u"x"_s));
+        const QString backup = db + (earlierBackup ? u".bak1"_s : u".bak"_s);
         if (answer) {
+            RecordEngine engine;
+            QVERIFY(engine.Open(db, u"x"_s));
             QCOMPARE(engine.RecordCount(), 0);
+            QCOMPARE(digest(backup), before);
+            QCOMPARE(named<QLabel>(&w, u"提示透明标签"_s)->text(),
+                     u"原数据库文件已保留为“"_s + QFileInfo(backup).fileName() + u"”。"_s);
             QVERIFY(watch.opened);
             QCOMPARE(w.settings().ReadValue(u"sjk"_s, u"sjkdz"_s), db);
         } else {
-            QCOMPARE(engine.RecordCount(), 3);
-            engine.CloseAll();
             QCOMPARE(digest(db), before);
+            QVERIFY(!QFileInfo::exists(backup));
             QCOMPARE(w.settings().ReadValue(u"sjk"_s, u"sjkdz"_s), QString());
         }
+        if (earlierBackup)
+            QCOMPARE(TestSupport::readFile(db + u".bak"_s), earlier);
+    }
+
+    void newDatabaseOverOneInUseLeavesNoBackup()
+    {
+        MainWindow &w = open(QString(), QString());
+        const QString db = makeDatabase(u"在用"_s);
+        const QByteArray before = digest(db);
+        RecordEngine other; // another workstation has it open
+        QVERIFY(other.Open(db, u"other"_s, true));
+        m_files->answer = db;
+        named<QPushButton>(&w, u"新建数据库按钮"_s)->click();
+        QCOMPARE(shownTexts(), (QStringList{u"数据库文件“在用.edb”已经存在，新建将清除其中的全部记录，请问是否替换？"_s,
+                                            u"数据库创建失败，请换一个位置或名称再试。"_s}));
+        other.CloseAll();
+        QCOMPARE(digest(db), before);
+        QVERIFY(!QFileInfo::exists(db + u".bak"_s));
+        QCOMPARE(w.settings().ReadValue(u"sjk"_s, u"sjkdz"_s), QString());
     }
 
     void cancelledDialogsChangeNothing()

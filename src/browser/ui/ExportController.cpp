@@ -74,11 +74,10 @@ void ExportController::run(const std::optional<SpreadsheetExport::Person> &perso
 {
     if (m_job)
         return;
-    QString path = m_s.files->saveFile(m_s.window, u"导出EXCEL"_s, m_s.documentsFolder, u"EXCEL(*.xlsx)"_s);
-    if (path.isEmpty())
+    const QString chosen = m_s.files->saveFile(m_s.window, u"导出EXCEL"_s, m_s.documentsFolder, u"EXCEL(*.xlsx)"_s);
+    if (chosen.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += u".xlsx"_s;
+    const QString path = SpreadsheetExport::WorkbookPath(chosen);
     if (QFileInfo(path).isDir()) {
         tell(u"导出失败：所选的是一个文件夹。"_s);
         return;

@@ -56,6 +56,10 @@ constexpr int MenuDrop = 22;
 // The records page among the pages of 高级选择夹1.
 constexpr int RecordsPageIndex = 2;
 
+// The one-line texts an examination fills in.
+const QStringList ShownEdits = {u"姓名记录编辑框"_s,    u"性别记录编辑框"_s, u"年龄记录编辑框"_s,
+                                u"地址记录编辑框"_s,    u"科室记录编辑框"_s, u"送检医师记录编辑框"_s,
+                                u"检查医师记录编辑框"_s};
 // The texts the view clears for a folder.
 const QStringList ClearedEdits = {u"姓名记录编辑框"_s, u"性别记录编辑框"_s,     u"年龄记录编辑框"_s,
                                   u"地址记录编辑框"_s, u"送检医师记录编辑框"_s, u"检查医师记录编辑框"_s};
@@ -169,6 +173,10 @@ void RecordsPage::showExamination()
     control<QLineEdit>(u"送检医师记录编辑框"_s)->setText(v[F::送检医师].toString());
     control<QLineEdit>(u"检查医师记录编辑框"_s)->setText(v[F::检查医师].toString());
     control<Canvas>(u"记录画板"_s)->setImage(QImage::fromData(v[F::图象].toByteArray()));
+    // setText leaves the cursor behind the text, which scrolls a text longer
+    // than its box to its end: a long address lost its first characters.
+    for (const QString &name : ShownEdits)
+        control<QLineEdit>(name)->setCursorPosition(0);
 }
 
 void RecordsPage::showEmpty()

@@ -4,6 +4,7 @@
 #include "Canvas.h"
 #include "CaptureController.h"
 #include "ChoiceLists.h"
+#include "Clock.h"
 #include "Filing.h"
 #include "HintLine.h"
 #include "MessageBoxes.h"
@@ -182,6 +183,10 @@ void FilingController::clearForm()
         control<QLineEdit>(name)->clear();
     for (const QString &name : EmptiedTexts)
         control<QPlainTextEdit>(name)->clear();
+    // The next patient is examined today: a workstation left running over
+    // midnight would otherwise file the new day under the day it started.
+    // A date chosen by hand holds until here.
+    control<QDateEdit>(u"检查日期框"_s)->setDate(m_s.clock->now().date());
 }
 
 void FilingController::StartNewExamination()

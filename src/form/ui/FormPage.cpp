@@ -101,7 +101,7 @@ void FormPage::applyStartupSettings(const StartupSettings &settings)
     appendChoices(m_departmentBox, settings.departments);
     appendChoices(findControl<QComboBox>(m_context.window, u"检查医师组合框"_s), settings.examiningDoctors);
     setInputFontSize(settings.inputFontSize);
-    // The day the program started; nothing moves it on later.
+    // The day the program started; 新建 moves it on to its own day.
     m_dateBox->setDate(m_context.clock->now().date());
 }
 

@@ -2,6 +2,7 @@
 
 #include "FileDialogs.h"
 #include "FindControl.h"
+#include "HintLine.h"
 #include "MessageBoxes.h"
 #include "PageLock.h"
 #include "ProcessValues.h"
@@ -174,24 +175,35 @@ void DatabaseChooser::onNewDatabase()
 {
     auto *tree = control<QTreeView>(u"树型框1"_s);
     tree->hide();
-    const QString chosen = m_s.files->saveFile(m_s.window, u"新建数据库"_s, m_s.documentsFolder, Filter);
+    // The dialog asks nothing about an existing file: it would only say that
+    // the file is replaced, and the name it saw may still lack ".edb".
+    const QString chosen = m_s.files->saveFileUnconfirmed(m_s.window, u"新建数据库"_s, m_s.documentsFolder, Filter);
     const QString path = chosen.isEmpty() ? QString() : RecordEngine::withExtension(chosen);
-    // The dialog asked about replacing the name as typed; with ".edb" added it
-    // may name an existing database, whose records Create would throw away.
     const bool confirmed =
-        !path.isEmpty() && (path == chosen || !QFileInfo::exists(path) ||
-                            m_s.messages->ask(m_s.window, u"询问"_s,
-                                              u"数据库文件“"_s + QFileInfo(path).fileName() +
-                                                  u"”已经存在，新建将清除其中的全部记录，请问是否替换？"_s));
+        !path.isEmpty() &&
+        (!QFileInfo(path).isFile() || m_s.messages->ask(m_s.window, u"询问"_s,
+                                                        u"数据库文件“"_s + QFileInfo(path).fileName() +
+                                                            u"”已经存在，新建将清除其中的全部记录，请问是否替换？"_s));
     if (confirmed) {
         closeDatabase();
-        if (m_s.database->create(path)) {
+        QString kept;
+        switch (m_s.database->create(path, &kept)) {
+        case RecordDatabaseSession::CreateResult::Created:
             rememberPath(path);
+            if (!kept.isEmpty())
+                m_s.hint->show(u"原数据库文件已保留为“"_s + QFileInfo(kept).fileName() + u"”。"_s);
             emit databaseCreated();
-        } else {
+            break;
+        case RecordDatabaseSession::CreateResult::OldFileNotKept:
+            m_s.messages->notify(m_s.window, u"提示"_s,
+                                 u"原数据库文件无法备份（磁盘已满或文件夹不能写入），没有新建，原数据库没有改动。"_s,
+                                 MessageBoxes::Icon::Information);
+            break;
+        case RecordDatabaseSession::CreateResult::Failed:
             // Remembering a path with no database behind it would only fail the next login.
             m_s.messages->notify(m_s.window, u"提示"_s, u"数据库创建失败，请换一个位置或名称再试。"_s,
                                  MessageBoxes::Icon::Information);
+            break;
         }
     }
     tree->show();
