@@ -1,6 +1,7 @@
 #include "StatisticsController.h"
 
 #include "Clock.h"
+#include "FailureReason.h"
 #include "MessageBoxes.h"
 #include "RecordDatabaseSession.h"
 #include "RecordDeletion.h"
@@ -45,7 +46,8 @@ void StatisticsController::countDay()
         return;
     const RecordTreeIndex::Node &node = m_page->tree()->tree().node(s);
     m_s.database->makeCurrent();
-    const int count = RecordDeletion::DayCount(m_s.database->engine(), node.parent, RecordDeletion::DayOf(m_page->tree()->tree().text(s)));
+    const int count = RecordDeletion::DayCount(m_s.database->engine(), node.parent,
+                                               RecordDeletion::DayOf(m_page->tree()->tree().text(s)));
     tell(u"此日人数为："_s + QString::number(count));
 }
 
@@ -89,7 +91,7 @@ void StatisticsController::deleteSelected(const QString &question)
         restoreCursor.dismiss();
         QApplication::restoreOverrideCursor();
         // The transaction was undone: the table, the log and the tree are as they were.
-        tell(u"删除失败，记录没有任何改动。\n原因："_s + outcome.error);
+        tell(u"删除失败，记录没有任何改动。\n原因："_s + FailureReason::reported(outcome.failure));
         return;
     }
     m_page->tree()->removeSubtree(outcome.first, outcome.last);
