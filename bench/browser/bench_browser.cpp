@@ -111,7 +111,7 @@ void benchDeletion(const QString &sample, const QString &dir)
         oursMs.push_back(
             timeMs([&] { outcome = RecordDeletion::DeleteSubtree(engine, month, QDateTime::currentDateTime()); }));
         if (!outcome.ok) {
-            out << "deletion failed: " << outcome.error << Qt::endl;
+            out << "deletion failed: " << outcome.failure.detail << Qt::endl;
             return;
         }
         treeMs.push_back(timeMs([&] { tree.removeRun(outcome.first, outcome.last); }));
@@ -190,8 +190,8 @@ void benchExport(const QString &sample, const QString &dir)
     std::vector<int> numbers;
     // Run 0 warms the page cache (the deletion's copies may have emptied it) and is not counted.
     for (int run = 0; run < 4; ++run) {
-        QString error;
-        queryMs.push_back(timeMs([&] { SpreadsheetExport::MatchingRecords(engine, filter, &numbers, &error); }));
+        DatabaseFailure failure;
+        queryMs.push_back(timeMs([&] { SpreadsheetExport::MatchingRecords(engine, filter, &numbers, &failure); }));
         numbers.resize(std::min<size_t>(numbers.size(), wanted));
         ExportJob job(engine, numbers, oursPath);
         ExportJob::Result result;
@@ -214,8 +214,8 @@ void benchExport(const QString &sample, const QString &dir)
     const double readMs = timeMs([&] {
         for (size_t r = 0; r < numbers.size(); ++r) {
             SpreadsheetExport::Row row;
-            QString error;
-            reader.read(numbers[r], &row, &error);
+            DatabaseFailure failure;
+            reader.read(numbers[r], &row, &failure);
             for (int c = 0; c < 12; ++c)
                 cells[r][size_t(c)] = row[size_t(c)].toUtf8();
         }

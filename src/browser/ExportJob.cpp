@@ -1,6 +1,7 @@
 #include "ExportJob.h"
 
 #include "AtomicFile.h"
+#include "FailureReason.h"
 #include "RecordEngine.h"
 #include "XlsxWorkbook.h"
 
@@ -43,9 +44,11 @@ bool ExportJob::start()
     // Made beside the target, so that the rename stays on one file system.
     QTemporaryFile temp(target.dir().filePath(u"."_s + target.fileName() + u".XXXXXX"_s));
     temp.setAutoRemove(false);
+    errno = 0;
     if (!temp.open()) {
+        const int error = errno;
         std::lock_guard lock(m_mutex);
-        m_result = {Failure::Folder, temp.errorString()};
+        m_result = {Failure::Folder, FailureReason::ofFile(error), temp.errorString()};
         m_finished = true;
         return false;
     }
@@ -88,14 +91,19 @@ bool ExportJob::readMore(int budgetMs)
         Batch batch;
         batch.cells.reserve(BatchRows * SpreadsheetExport::ColumnCount);
         batch.text.reserve(qsizetype(BatchRows) * 160);
-        QString error;
+        QString reason;
+        DatabaseFailure failure;
         // Records deleted meanwhile would shift the numbers chosen at the start.
-        if (m_engine.RecordCount() < m_recordsAtStart)
-            error = u"records were deleted during the export"_s;
+        if (m_engine.RecordCount() < m_recordsAtStart) {
+            reason = u"导出期间有记录被删除。"_s;
+            failure.detail = u"records were deleted during the export"_s;
+        }
         SpreadsheetExport::Row row;
-        for (size_t n = 0; error.isEmpty() && n < BatchRows && m_next < m_numbers.size(); ++n) {
-            if (!m_reader.read(m_numbers[m_next], &row, &error))
+        for (size_t n = 0; reason.isEmpty() && n < BatchRows && m_next < m_numbers.size(); ++n) {
+            if (!m_reader.read(m_numbers[m_next], &row, &failure)) {
+                reason = FailureReason::of(failure);
                 break;
+            }
             for (const QString &cell : row) {
                 batch.cells.push_back(batch.text.size());
                 batch.text += XlsxWorkbook::cellUtf8(cell);
@@ -103,11 +111,13 @@ bool ExportJob::readMore(int budgetMs)
             }
             ++m_next;
         }
-        if (!error.isEmpty()) {
+        if (!reason.isEmpty()) {
             // The worker throws away what it wrote; the reason is ours.
             {
                 std::lock_guard lock(m_mutex);
-                m_result = {Failure::Reading, error};
+                m_result = {Failure::Reading, reason,
+                            u"SQLite %1, errno %2: %3"_s.arg(QString::number(failure.code),
+                                                             QString::number(failure.systemErrno), failure.detail)};
             }
             m_cancel = true;
             m_allQueued = true;
@@ -137,13 +147,13 @@ void ExportJob::work()
 {
     XlsxWorkbook book;
     if (!book.open(m_tempPath)) {
-        finishWith(Failure::Writing, book.errorString());
+        finishWith(Failure::Writing, book.reason(), book.errorString());
         return;
     }
     const SpreadsheetExport::Row &headers = SpreadsheetExport::Headers();
     for (int c = 0; c < SpreadsheetExport::ColumnCount; ++c) {
         if (!book.writeText(0, c, headers[size_t(c)])) {
-            finishWith(Failure::Writing, book.errorString());
+            finishWith(Failure::Writing, book.reason(), book.errorString());
             return;
         }
     }
@@ -171,7 +181,7 @@ void ExportJob::work()
             for (int c = 0; c < SpreadsheetExport::ColumnCount; ++c) {
                 const qsizetype at = batch.cells[r * SpreadsheetExport::ColumnCount + size_t(c)];
                 if (!book.writeUtf8(row, c, batch.text.constData() + at)) {
-                    finishWith(Failure::Writing, book.errorString());
+                    finishWith(Failure::Writing, book.reason(), book.errorString());
                     return;
                 }
             }
@@ -183,32 +193,39 @@ void ExportJob::work()
         book.discard();
         QFile::remove(m_tempPath);
         // A reading failure already said why.
-        finishWith(Failure::Cancelled, {});
+        finishWith(Failure::Cancelled);
         return;
     }
     if (!book.close()) {
-        finishWith(Failure::Writing, book.errorString());
+        finishWith(Failure::Writing, book.reason(), book.errorString());
         return;
     }
+    errno = 0;
     if (!AtomicFile::syncToDisk(m_tempPath)) {
-        finishWith(Failure::Writing, u"cannot write the file to disk"_s);
+        finishWithFileError(Failure::Writing, errno, u"cannot write the file to disk"_s);
         return;
     }
     if (::rename(QFile::encodeName(m_tempPath).constData(), QFile::encodeName(m_target).constData()) != 0) {
-        finishWith(Failure::Replacing, QString::fromLocal8Bit(strerror(errno)));
+        finishWithFileError(Failure::Replacing, errno, u"cannot rename the new file over the old one"_s);
         return;
     }
     AtomicFile::syncToDisk(QFileInfo(m_target).absolutePath());
     m_tempPath.clear();
-    finishWith(Failure::None, {});
+    finishWith(Failure::None);
 }
 
-void ExportJob::finishWith(Failure failure, const QString &detail)
+void ExportJob::finishWithFileError(Failure failure, int systemErrno, const QString &what)
+{
+    const QString system = systemErrno ? QString::fromLocal8Bit(strerror(systemErrno)) : u"no error number"_s;
+    finishWith(failure, FailureReason::ofFile(systemErrno), what + u": "_s + system);
+}
+
+void ExportJob::finishWith(Failure failure, const QString &reason, const QString &detail)
 {
     {
         std::lock_guard lock(m_mutex);
         if (m_result.failure == Failure::None)
-            m_result = {failure, detail};
+            m_result = {failure, reason, detail};
         m_finished = true;
         m_changed.notify_all();
     }

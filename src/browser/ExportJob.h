@@ -33,7 +33,8 @@ public:
     };
     struct Result {
         Failure failure = Failure::None;
-        QString detail;
+        QString reason; // in words a doctor can act on
+        QString detail; // what the engine, the library or the system said, for the error output
         bool ok() const { return failure == Failure::None; }
     };
 
@@ -72,7 +73,9 @@ private:
     };
     void work();
     void push(Batch batch, bool last);
-    void finishWith(Failure failure, const QString &detail);
+    void finishWith(Failure failure, const QString &reason = {}, const QString &detail = {});
+    // A failed write of the workbook file, told by the system's error number.
+    void finishWithFileError(Failure failure, int systemErrno, const QString &what);
 
     RecordEngine &m_engine;
     SpreadsheetExport::RowReader m_reader;

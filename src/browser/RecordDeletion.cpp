@@ -24,27 +24,21 @@ Condition inRun(int first, int last)
 }
 
 // The names of the examinations in the run, in table order.
-bool examinationNames(RecordEngine &engine, int first, int last, QStringList *names, QString *error)
+bool examinationNames(RecordEngine &engine, int first, int last, QStringList *names)
 {
     std::vector<int> numbers;
-    if (!engine.RecordNumbers(inRun(first, last), &numbers)) {
-        *error = engine.lastError();
+    if (!engine.RecordNumbers(inRun(first, last), &numbers))
         return false;
-    }
     for (int number : numbers) {
         engine.GoTo(number);
         const QVariant icon = engine.Read(F::图片索引);
-        if (!icon.isValid()) {
-            *error = engine.lastError();
+        if (!icon.isValid())
             return false;
-        }
         if (!isExaminationIcon(icon.toInt()))
             continue;
         const QVariant name = engine.Read(F::姓名);
-        if (!name.isValid()) {
-            *error = engine.lastError();
+        if (!name.isValid())
             return false;
-        }
         names->append(name.toString());
     }
     return true;
@@ -90,52 +84,51 @@ Outcome DeleteSubtree(RecordEngine &engine, int a, const QDateTime &time)
 {
     Outcome out;
     if (!engine.BeginTransaction()) {
-        out.error = engine.lastError();
+        out.failure = engine.lastFailure();
         return out;
     }
-    auto failed = [&](const QString &error) {
+    auto failed = [&](const DatabaseFailure &failure) {
         engine.Rollback();
         out = {};
-        out.error = error;
+        out.failure = failure;
         return out;
     };
     if (!GoToNode(engine, a))
-        return failed(u"no node has the index %1"_s.arg(a));
+        return failed({0, 0, u"no node has the index %1"_s.arg(a)});
     const QVariant parent = engine.Read(F::父项索引);
     if (!parent.isValid())
-        return failed(engine.lastError());
+        return failed(engine.lastFailure());
     const int p = parent.toInt();
     const int last = LastInSubtree(engine, a);
     if (last < a)
-        return failed(engine.lastError());
+        return failed(engine.lastFailure());
     const int n = last - a + 1;
     const int m = int(engine.MaxValue(F::项目索引));
 
     DeletionLogEntry log{time, PathOf(engine, a), 0, {}};
-    QString error;
-    if (!examinationNames(engine, a, last, &log.names, &error))
-        return failed(error);
+    if (!examinationNames(engine, a, last, &log.names))
+        return failed(engine.lastFailure());
     log.count = int(log.names.size());
 
     if (!engine.Delete(inRun(a, last)) || !engine.PurgeDeleted())
-        return failed(engine.lastError());
+        return failed(engine.lastFailure());
     if (last < m) {
         const QList<FieldShift> shifts = {
             {F::项目索引, -n, std::nullopt},
             {F::父项索引, -n, Condition::Clause{F::父项索引, Op::Greater, p}},
         };
         if (!engine.ShiftNumbers(shifts, Condition(F::项目索引, Op::Greater, last)))
-            return failed(engine.lastError());
+            return failed(engine.lastFailure());
     }
     // The parent loses children it showed open: it is stored collapsed.
     engine.GoFirst();
     if (engine.Find(Condition::equal(F::项目索引, p).also(F::图片索引, Op::Equal, int(OpenFolder)))) {
         if (!engine.Write(F::图片索引, int(ClosedFolder)) ||
             !engine.Write(F::选中图片索引, int(ClosedFolderSelected)) || !engine.Write(F::展开项目, false))
-            return failed(engine.lastError());
+            return failed(engine.lastFailure());
     }
     if (!engine.LogDeletion(log) || !engine.Commit())
-        return failed(engine.lastError());
+        return failed(engine.lastFailure());
     out.ok = true;
     out.first = a;
     out.last = last;

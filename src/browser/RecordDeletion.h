@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DatabaseFailure.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -22,7 +24,7 @@ struct Outcome {
     int first = -1; // the run removed, first..last
     int last = -1;
     int examinations = 0;
-    QString error;
+    DatabaseFailure failure;
 };
 
 // Deletes the node `a` and its subtree, renumbers the records after the run

@@ -60,7 +60,7 @@ QString WorkbookPath(const QString &chosen)
     return chosen;
 }
 
-bool MatchingRecords(RecordEngine &engine, const Filter &filter, std::vector<int> *numbers, QString *error)
+bool MatchingRecords(RecordEngine &engine, const Filter &filter, std::vector<int> *numbers, DatabaseFailure *failure)
 {
     QDate start = filter.first;
     QDate end = filter.second;
@@ -78,7 +78,7 @@ bool MatchingRecords(RecordEngine &engine, const Filter &filter, std::vector<int
     if (!filter.department.isEmpty())
         condition.also(F::送检科室, Op::Equal, filter.department);
     if (!engine.RecordNumbers(condition, numbers)) {
-        *error = engine.lastError();
+        *failure = engine.lastFailure();
         return false;
     }
     return true;
@@ -97,17 +97,17 @@ RowReader::RowReader(RecordEngine &engine) : m_engine(engine)
     }
 }
 
-bool RowReader::read(int number, Row *row, QString *error)
+bool RowReader::read(int number, Row *row, DatabaseFailure *failure)
 {
     if (!m_engine.GoTo(number)) {
-        *error = u"no record %1"_s.arg(number);
+        *failure = {0, 0, u"no record %1"_s.arg(number)};
         return false;
     }
     std::array<QVariant, 11> v;
     for (size_t i = 0; i < v.size(); ++i) {
         v[i] = m_fields[i] > 0 ? m_engine.Read(m_fields[i]) : QVariant();
         if (!v[i].isValid()) {
-            *error = m_fields[i] > 0 ? m_engine.lastError() : u"a field is missing"_s;
+            *failure = m_fields[i] > 0 ? m_engine.lastFailure() : DatabaseFailure{0, 0, u"a field is missing"_s};
             return false;
         }
     }

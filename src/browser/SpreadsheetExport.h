@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DatabaseFailure.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -47,13 +49,13 @@ QString DepartmentFilter(const QString &boxText);
 QString WorkbookPath(const QString &chosen);
 
 // Record numbers of the examinations that pass the filter, in table order.
-bool MatchingRecords(RecordEngine &engine, const Filter &filter, std::vector<int> *numbers, QString *error);
+bool MatchingRecords(RecordEngine &engine, const Filter &filter, std::vector<int> *numbers, DatabaseFailure *failure);
 // Reads the cells of examinations, the fields found once by name.
 class RowReader {
 public:
     explicit RowReader(RecordEngine &engine);
     // The cells of the examination with that record number.
-    bool read(int number, Row *row, QString *error);
+    bool read(int number, Row *row, DatabaseFailure *failure);
 
 private:
     RecordEngine &m_engine;

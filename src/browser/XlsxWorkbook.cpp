@@ -1,8 +1,12 @@
 #include "XlsxWorkbook.h"
 
+#include "FailureReason.h"
+
 #include <QFile>
 
 #include <xlsxwriter.h>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -13,26 +17,59 @@ XlsxWorkbook::~XlsxWorkbook()
 
 bool XlsxWorkbook::fail(int code)
 {
-    if (m_error.isEmpty())
+    // The library keeps no error number: errno is cleared before each call
+    // that writes, so a number found afterwards belongs to this failure.
+    if (m_error.isEmpty()) {
         m_error = QString::fromUtf8(lxw_strerror(lxw_error(code)));
+        m_code = code;
+        m_errno = errno;
+    }
     return false;
+}
+
+QString XlsxWorkbook::reason() const
+{
+    // A full disk or a file-size limit shows as a failed file operation of
+    // the library; the system's number says which. A missing file can also
+    // be one the library only looked for, so it counts where the file is made.
+    const bool missing = m_errno == ENOENT || m_errno == ENOTDIR;
+    if (FailureReason::isKnownFileError(m_errno) && (!missing || m_code == LXW_ERROR_CREATING_XLSX_FILE))
+        return FailureReason::ofFile(m_errno);
+    switch (m_code) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return u"内存不足。"_s;
+    case LXW_ERROR_CREATING_XLSX_FILE:
+        return u"无法建立文件。"_s;
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        return u"无法使用临时文件夹中的文件。"_s;
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+    case LXW_ERROR_WORKSHEET_MAX_NUMBER_URLS_EXCEEDED:
+        return u"内容超出了EXCEL工作表的限度。"_s;
+    default:
+        return FailureReason::ofFile(0);
+    }
 }
 
 bool XlsxWorkbook::open(const QString &path)
 {
     discard();
     m_error.clear();
+    m_code = 0;
+    m_errno = 0;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
+    errno = 0;
     m_workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
-    if (!m_workbook) {
-        m_error = u"cannot start the workbook"_s;
-        return false;
-    }
+    if (!m_workbook)
+        return fail(LXW_ERROR_MEMORY_MALLOC_FAILED);
+    errno = 0;
+    // In constant-memory mode the sheet's rows go to a temporary file made here.
     m_sheet = workbook_add_worksheet(m_workbook, nullptr);
     if (!m_sheet) {
+        fail(LXW_ERROR_CREATING_TMPFILE);
         discard();
-        m_error = u"cannot add a worksheet"_s;
         return false;
     }
     return true;
@@ -62,6 +99,7 @@ bool XlsxWorkbook::writeUtf8(int row, int column, const char *utf8)
         return false;
     if (!utf8 || !*utf8)
         return true;
+    errno = 0;
     const lxw_error rc = worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8, nullptr);
     return rc == LXW_NO_ERROR || fail(rc);
 }
@@ -74,6 +112,7 @@ bool XlsxWorkbook::close()
         discard();
         return false;
     }
+    errno = 0;
     const lxw_error rc = workbook_close(m_workbook); // frees the workbook, whatever the result
     m_workbook = nullptr;
     m_sheet = nullptr;

@@ -29,7 +29,12 @@ public:
     // Drops everything without writing the file.
     void discard();
 
+    // The library's words for the first failure, for the error output.
     QString errorString() const { return m_error; }
+    // The first failure in words a doctor can act on.
+    QString reason() const;
+    // The system's error number of the first failure, 0 when none was set.
+    int systemError() const { return m_errno; }
 
     static constexpr int MaxCellCharacters = 32767;
     // Rows of a worksheet, the header row included.
@@ -41,4 +46,6 @@ private:
     lxw_workbook *m_workbook = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     QString m_error;
+    int m_code = 0; // lxw_error of the first failure
+    int m_errno = 0;
 };

@@ -7,6 +7,11 @@ cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(COPY ${SOURCE_DIR}/ DESTINATION ${WORK_DIR})
+# Only Ninja makes the folders of a command's outputs; chmstamp writes into them.
+foreach(output ${OUTPUT} ${DIGEST_HEADER})
+    get_filename_component(folder ${output} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+endforeach()
 
 # The Windows help viewer reads the contents and the index in the code page of
 # the file's language (GBK for 0x0804), whatever they declare; the pages

@@ -30,8 +30,8 @@ class Writer {
 public:
     explicit Writer(RecordEngine &engine) : m_engine(engine) {}
 
-    bool ok() const { return m_error.isEmpty(); }
-    const QString &error() const { return m_error; }
+    bool ok() const { return !m_failed; }
+    const DatabaseFailure &failure() const { return m_failure; }
 
     QVariant read(const QString &field)
     {
@@ -39,13 +39,13 @@ public:
             return {};
         QVariant v = m_engine.Read(field);
         if (!v.isValid())
-            m_error = m_engine.lastError();
+            failed();
         return v;
     }
     void write(const QString &field, const QVariant &value)
     {
         if (ok() && !m_engine.Write(field, value))
-            m_error = m_engine.lastError();
+            failed();
     }
     // Appends a node record; returns its index.
     int appendNode(int parent, const QString &name, int icon, int selectedIcon)
@@ -55,7 +55,7 @@ public:
         const int index = m_engine.RecordCount();
         const int number = int(m_engine.MaxValue(F::项目编号)) + 1;
         if (!m_engine.AddBlankRecord()) {
-            m_error = m_engine.lastError();
+            failed();
             return -1;
         }
         write(F::项目编号, number);
@@ -80,8 +80,16 @@ public:
     }
 
 private:
+    // The first failure stops the writing; it is the one that says why.
+    void failed()
+    {
+        m_failed = true;
+        m_failure = m_engine.lastFailure();
+    }
+
     RecordEngine &m_engine;
-    QString m_error;
+    bool m_failed = false;
+    DatabaseFailure m_failure;
 };
 
 } // namespace
@@ -91,12 +99,8 @@ namespace Filing {
 FilingResult FileExamination(RecordEngine &engine, const ExaminationEntry &entry)
 {
     FilingResult result;
-    if (!engine.SetCurrent(RecordSchema::DatabaseAlias)) {
-        result.error = engine.lastError();
-        return result;
-    }
-    if (!engine.BeginTransaction()) {
-        result.error = engine.lastError();
+    if (!engine.SetCurrent(RecordSchema::DatabaseAlias) || !engine.BeginTransaction()) {
+        result.failure = engine.lastFailure();
         return result;
     }
 
@@ -152,7 +156,7 @@ FilingResult FileExamination(RecordEngine &engine, const ExaminationEntry &entry
     result.examiningDoctor = w.read(F::检查医师).toString();
 
     if (!w.ok() || !engine.Commit()) {
-        result.error = w.ok() ? engine.lastError() : w.error();
+        result.failure = w.ok() ? engine.lastFailure() : w.failure();
         engine.Rollback();
         result.nodes.clear();
         return result;

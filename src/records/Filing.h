@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DatabaseFailure.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -37,8 +39,8 @@ struct FiledNode {
 
 struct FilingResult {
     bool ok = false;
-    QString error;          // why nothing was filed
-    QList<FiledNode> nodes; // year and month folders when new, then the examination
+    DatabaseFailure failure; // why nothing was filed
+    QList<FiledNode> nodes;  // year and month folders when new, then the examination
     // The values as stored, for learning departments and doctors.
     QString department;
     QString referringDoctor;

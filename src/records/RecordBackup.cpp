@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "BackupGenerations.h"
+#include "FailureReason.h"
 #include "FileLock.h"
 #include "RecordSchema.h"
 #include "RecordStorage.h"
@@ -65,7 +66,8 @@ QString copyFailure(int rc, int systemErrno, const QString &folder)
     }
     if (systemErrno == EACCES || systemErrno == EPERM || systemErrno == EROFS)
         return cannotWrite(folder);
-    return u"读写文件时出错（"_s + QString::fromUtf8(sqlite3_errstr(rc)) + u"）。"_s;
+    // SQLite's words are for the error output only.
+    return FailureReason::reported(DatabaseFailure{rc, systemErrno, QString::fromUtf8(sqlite3_errstr(rc))});
 }
 
 QString errnoFailure(int error, const QString &folder)

@@ -100,8 +100,19 @@ RecordFile *RecordEngine::current() const
 
 bool RecordEngine::fail(const QString &message) const
 {
-    m_error = message;
+    return fail(DatabaseFailure{0, 0, message});
+}
+
+bool RecordEngine::fail(const DatabaseFailure &failure) const
+{
+    m_failure = failure;
     return false;
+}
+
+bool RecordEngine::failCurrent() const
+{
+    const RecordFile *f = current();
+    return f ? fail(f->lastFailure()) : fail(u"no current database"_s);
 }
 
 bool RecordEngine::Create(const QString &path, const FieldList &fields, bool withSearchIndex)
@@ -161,7 +172,7 @@ bool RecordEngine::ScanRecords(const QStringList &fields, const std::function<vo
             return fail(u"no such field: "_s + name);
         indexes.append(index);
     }
-    return f->scanRecords(indexes, row) || fail(f->lastError());
+    return f->scanRecords(indexes, row) || fail(f->lastFailure());
 }
 
 bool RecordEngine::SetCurrent(const QString &aliasOrPath)
@@ -259,7 +270,7 @@ QVariant RecordEngine::Read(const QString &field)
     }
     std::optional<QVariant> value = f->read(index);
     if (!value) {
-        fail(f->lastError());
+        fail(f->lastFailure());
         return {};
     }
     return *std::move(value);
@@ -274,7 +285,7 @@ QVariant RecordEngine::Read(int fieldNumber)
     }
     std::optional<QVariant> value = f->read(fieldNumber - 1);
     if (!value) {
-        fail(f->lastError());
+        fail(f->lastFailure());
         return {};
     }
     return *std::move(value);
@@ -289,7 +300,7 @@ bool RecordEngine::HasSearchIndex() const
 bool RecordEngine::BuildSearchIndex()
 {
     RecordFile *f = current();
-    return (f && f->buildSearchIndex()) || fail(f ? f->lastError() : u"no current database"_s);
+    return (f && f->buildSearchIndex()) || failCurrent();
 }
 
 void RecordEngine::InterruptSearchIndexBuild()
@@ -306,7 +317,7 @@ bool RecordEngine::SearchRecords(const QList<SearchIndex::Term> &terms, std::vec
     const QString match = SearchIndex::matchExpression(terms, exact);
     if (match.isEmpty())
         return fail(u"the search index cannot hold these terms"_s);
-    return f->searchRows(match, numbers) || fail(f->lastError());
+    return f->searchRows(match, numbers) || fail(f->lastFailure());
 }
 
 std::unique_ptr<SearchCursor> RecordEngine::StartSearch(const QList<SearchIndex::Term> &terms, qint64 sliceRows)
@@ -351,7 +362,7 @@ QVariant RecordEngine::ReadAt(int number, int fieldNumber)
     }
     std::optional<QVariant> value = f->readAt(number, fieldNumber - 1);
     if (!value) {
-        fail(f->lastError());
+        fail(f->lastFailure());
         return {};
     }
     return *std::move(value);
@@ -368,19 +379,19 @@ bool RecordEngine::Write(const QString &field, const QVariant &value)
     const int index = f ? f->fieldIndex(field) : -1;
     if (index < 0)
         return fail(u"no such field: "_s + field);
-    return f->write(index, value) || fail(f->lastError());
+    return f->write(index, value) || fail(f->lastFailure());
 }
 
 bool RecordEngine::AddBlankRecord()
 {
     RecordFile *f = current();
-    return (f && f->addBlankRecord()) || fail(f ? f->lastError() : u"no current database"_s);
+    return (f && f->addBlankRecord()) || failCurrent();
 }
 
 bool RecordEngine::AppendRecord(const QList<QVariant> &values)
 {
     RecordFile *f = current();
-    return (f && f->appendValues(values)) || fail(f ? f->lastError() : u"no current database"_s);
+    return (f && f->appendValues(values)) || failCurrent();
 }
 
 bool RecordEngine::Find(const Condition &condition)
@@ -408,37 +419,37 @@ int RecordEngine::Count(const Condition &condition)
 bool RecordEngine::Delete(const Condition &condition)
 {
     RecordFile *f = current();
-    return (f && f->markDeleted(condition, *this)) || fail(f ? f->lastError() : u"no current database"_s);
+    return (f && f->markDeleted(condition, *this)) || failCurrent();
 }
 
 bool RecordEngine::PurgeDeleted()
 {
     RecordFile *f = current();
-    return (f && f->purgeDeleted()) || fail(f ? f->lastError() : u"no current database"_s);
+    return (f && f->purgeDeleted()) || failCurrent();
 }
 
 bool RecordEngine::RecordNumbers(const Condition &condition, std::vector<int> *numbers)
 {
     RecordFile *f = current();
-    return (f && f->matchingNumbers(condition, *this, numbers)) || fail(f ? f->lastError() : u"no current database"_s);
+    return (f && f->matchingNumbers(condition, *this, numbers)) || failCurrent();
 }
 
 bool RecordEngine::ShiftNumbers(const QList<FieldShift> &shifts, const Condition &condition)
 {
     RecordFile *f = current();
-    return (f && f->shiftNumbers(shifts, condition)) || fail(f ? f->lastError() : u"no current database"_s);
+    return (f && f->shiftNumbers(shifts, condition)) || failCurrent();
 }
 
 bool RecordEngine::LogDeletion(const DeletionLogEntry &entry)
 {
     RecordFile *f = current();
-    return (f && f->appendDeletionLog(entry)) || fail(f ? f->lastError() : u"no current database"_s);
+    return (f && f->appendDeletionLog(entry)) || failCurrent();
 }
 
 bool RecordEngine::ReadDeletionLog(QList<DeletionLogEntry> *entries)
 {
     RecordFile *f = current();
-    return (f && f->readDeletionLog(entries)) || fail(f ? f->lastError() : u"no current database"_s);
+    return (f && f->readDeletionLog(entries)) || failCurrent();
 }
 
 QString RecordEngine::FieldName(const QString &name) const
@@ -454,7 +465,7 @@ bool RecordEngine::RenameField(const QString &oldName, const QString &newName)
     const int index = f ? f->fieldIndex(oldName) : -1;
     if (index < 0)
         return fail(u"no such field: "_s + oldName);
-    return f->renameField(index, newName) || fail(f->lastError());
+    return f->renameField(index, newName) || fail(f->lastFailure());
 }
 
 bool RecordEngine::AppendFrom(const QString &aliasOrPath)
@@ -482,7 +493,7 @@ bool RecordEngine::AppendFrom(const QString &aliasOrPath)
 
     const bool ownTransaction = !target->transactionOpen();
     if (ownTransaction && !target->beginTransaction())
-        return fail(target->lastError());
+        return fail(target->lastFailure());
     const int sourcePos = src->recordNumber();
     bool ok = true;
     QString error;
@@ -511,7 +522,7 @@ bool RecordEngine::AppendFrom(const QString &aliasOrPath)
             target->rollback();
         return fail(error);
     }
-    return !ownTransaction || target->commit() || fail(target->lastError());
+    return !ownTransaction || target->commit() || fail(target->lastFailure());
 }
 
 bool RecordEngine::CopyTo(const QString &path)
@@ -593,19 +604,19 @@ bool RecordEngine::ReplaceWith(const QString &aliasOrPath, const QString &path)
 bool RecordEngine::BeginTransaction()
 {
     RecordFile *f = current();
-    return (f && f->beginTransaction()) || fail(f ? f->lastError() : u"no current database"_s);
+    return (f && f->beginTransaction()) || failCurrent();
 }
 
 bool RecordEngine::Commit()
 {
     RecordFile *f = current();
-    return (f && f->commit()) || fail(f ? f->lastError() : u"no current database"_s);
+    return (f && f->commit()) || failCurrent();
 }
 
 bool RecordEngine::Rollback()
 {
     RecordFile *f = current();
-    return (f && f->rollback()) || fail(f ? f->lastError() : u"no current database"_s);
+    return (f && f->rollback()) || failCurrent();
 }
 
 sqlite3 *RecordEngine::Connection(const QString &aliasOrPath) const

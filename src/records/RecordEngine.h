@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Condition.h"
+#include "DatabaseFailure.h"
 #include "DeletionLog.h"
 #include "FieldDef.h"
 #include "FieldShift.h"
@@ -151,15 +152,21 @@ public:
 
     FieldList Fields() const;
     QString CurrentPath() const;
-    QString lastError() const { return m_error; }
+    // Why the last failed call failed, in the engine's words.
+    QString lastError() const { return m_failure.detail; }
+    // The same with SQLite's result code, for telling the user why (FailureReason).
+    const DatabaseFailure &lastFailure() const { return m_failure; }
 
 private:
     struct Entry;
     Entry *entryFor(const QString &aliasOrPath) const;
     RecordFile *current() const;
     bool fail(const QString &message) const;
+    bool fail(const DatabaseFailure &failure) const;
+    // The failure of the current file, or "no current database".
+    bool failCurrent() const;
 
     std::vector<std::unique_ptr<Entry>> m_entries;
     Entry *m_current = nullptr;
-    mutable QString m_error;
+    mutable DatabaseFailure m_failure;
 };

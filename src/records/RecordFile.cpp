@@ -140,9 +140,9 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error,
     // kept out by the lock file all along.
     m_exclusive = exclusive;
     if (!exec("BEGIN EXCLUSIVE") || !exec("COMMIT"))
-        return cleanUp(m_error);
+        return cleanUp(m_failure.detail);
     if (!exec("PRAGMA trusted_schema=OFF") || !exec("PRAGMA synchronous=FULL") || !exec("PRAGMA cache_size=-8192"))
-        return cleanUp(m_error);
+        return cleanUp(m_failure.detail);
     // The search index's triggers and queries need it.
     if (!SearchIndex::registerTokenizer(m_db))
         return cleanUp(u"the search index cannot be used"_s);
@@ -159,7 +159,11 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error,
     if (version < 1 || version > RecordStorage::FormatVersion)
         return cleanUp(u"unknown record database version"_s);
     // SQLite opens a file it may not write read-only without a word.
-    m_readOnly = sqlite3_db_readonly(m_db, "main") == 1 || !folderTakesNewFiles(m_db, info.absolutePath());
+    if (sqlite3_db_readonly(m_db, "main") == 1)
+        m_readOnlyCode = SQLITE_READONLY;
+    else if (!folderTakesNewFiles(m_db, info.absolutePath()))
+        m_readOnlyCode = SQLITE_READONLY_DIRECTORY;
+    m_readOnly = m_readOnlyCode != 0;
 
     // Exactly our tables and indexes, checked before anything reads them: a
     // view can run forever (and passes quick_check), a trigger can turn a
@@ -181,7 +185,7 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error,
     // a trusted schema; this one has just been checked to be ours alone, and
     // any later change to it stops every write (canChange).
     if (m_searchIndex && !exec("PRAGMA trusted_schema=ON"))
-        return cleanUp(m_error);
+        return cleanUp(m_failure.detail);
     prepareStatements();
     if (!m_cursor.isValid() || !m_insertBlank.isValid())
         return cleanUp(u"not a record database"_s);
@@ -235,9 +239,9 @@ bool RecordFile::finishOpen(QString *error)
     invalidateCursor();
     // Held until close: no other program writes under the open database.
     if (m_exclusive && (!exec("PRAGMA locking_mode=EXCLUSIVE") || !exec("BEGIN EXCLUSIVE") || !exec("COMMIT")))
-        return refuse(m_error);
+        return refuse(m_failure.detail);
     if (!m_rowsLoaded && !loadRowids())
-        return refuse(m_error.isEmpty() ? u"not a record database"_s : m_error);
+        return refuse(m_failure.detail.isEmpty() ? u"not a record database"_s : m_failure.detail);
     m_verified = true;
     return true;
 }
@@ -253,7 +257,7 @@ bool RecordFile::scanRecords(const QList<int> &fields, const std::function<void(
     invalidateCursor();
     SqlStatement s(m_db, select + " FROM records ORDER BY rid");
     if (!s.isValid())
-        return fail(SqlStatement::errorOf(m_db));
+        return failSql();
     // The scan reads every row id in file order: it is the row list too.
     std::vector<qint64> rowids;
     rowids.reserve(m_rowids.size());
@@ -263,7 +267,7 @@ bool RecordFile::scanRecords(const QList<int> &fields, const std::function<void(
         row(int(rowids.size()), s);
     }
     if (rc != SQLITE_DONE)
-        return fail(SqlStatement::errorOf(m_db));
+        return failSql();
     adoptRows(std::move(rowids));
     return true;
 }
@@ -276,7 +280,7 @@ bool RecordFile::readSchemaVersion(qint64 *version)
     if (ok)
         *version = m_schemaVersionQuery.columnInt(0);
     m_schemaVersionQuery.reset();
-    return ok || fail(SqlStatement::errorOf(m_db));
+    return ok || failSql();
 }
 
 bool RecordFile::buildSearchIndex()
@@ -286,7 +290,7 @@ bool RecordFile::buildSearchIndex()
     if (!SearchIndex::covers(m_fields))
         return fail(u"the field list has no search index"_s);
     if (m_readOnly)
-        return fail(u"the database file is read-only"_s);
+        return fail(DatabaseFailure{m_readOnlyCode, 0, u"the database file is read-only"_s});
     if (inTransaction())
         return fail(u"a transaction is open"_s);
     invalidateCursor();
@@ -296,12 +300,11 @@ bool RecordFile::buildSearchIndex()
     const bool ok = exec(SearchIndex::createSql(m_fields)) && exec(SearchIndex::rebuildSql()) &&
                     exec("PRAGMA trusted_schema=ON") && exec("COMMIT");
     if (!ok) {
-        const QString error = m_error;
+        const DatabaseFailure failure = m_failure;
         if (inTransaction())
             exec("ROLLBACK");
         exec("PRAGMA trusted_schema=OFF");
-        m_error = error;
-        return false;
+        return fail(failure);
     }
     m_searchIndex = true;
     return readSchemaVersion(&m_schemaVersion);
@@ -318,7 +321,7 @@ bool RecordFile::searchRows(const QString &match, std::vector<int> *numbers)
         return fail(u"the database has no search index"_s);
     SqlStatement s(m_db, SearchIndex::querySql());
     if (!s.isValid())
-        return fail(SqlStatement::errorOf(m_db));
+        return failSql();
     s.bindText(1, match);
     std::vector<int> found;
     int rc;
@@ -332,7 +335,7 @@ bool RecordFile::searchRows(const QString &match, std::vector<int> *numbers)
             found.push_back(number);
     }
     if (rc != SQLITE_DONE)
-        return fail(SqlStatement::errorOf(m_db));
+        return failSql();
     *numbers = std::move(found);
     return true;
 }
@@ -404,7 +407,7 @@ bool RecordFile::loadRowids()
     // of paging through the table; they usually come sorted already.
     SqlStatement s(m_db, "SELECT rid FROM records");
     if (!s.isValid())
-        return fail(SqlStatement::errorOf(m_db));
+        return failSql();
     // Read into a new list: a read that fails (the disk that just refused a
     // write) must not leave the file looking empty.
     std::vector<qint64> rowids;
@@ -414,7 +417,7 @@ bool RecordFile::loadRowids()
         rowids.push_back(s.columnInt(0));
     if (rc != SQLITE_DONE) {
         m_rowsStale = true;
-        return fail(SqlStatement::errorOf(m_db));
+        return failSql();
     }
     if (!std::is_sorted(rowids.begin(), rowids.end()))
         std::sort(rowids.begin(), rowids.end());
@@ -501,15 +504,17 @@ bool RecordFile::positionCursor()
         m_cursorRid = target;
         return true;
     }
-    const QString reason =
-        rc == SQLITE_ROW || rc == SQLITE_DONE ? u"record row missing"_s : SqlStatement::errorOf(m_db);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+        fail(u"record row missing"_s);
+    else
+        failSql();
     invalidateCursor();
-    return fail(reason);
+    return false;
 }
 
 std::nullopt_t RecordFile::unreadable()
 {
-    m_unreadable.insert(m_rowids[size_t(m_pos - 1)], m_error);
+    m_unreadable.insert(m_rowids[size_t(m_pos - 1)], m_failure);
     return std::nullopt;
 }
 
@@ -518,12 +523,19 @@ bool RecordFile::currentUnreadable() const
     return hasCurrent() && !m_unreadable.isEmpty() && m_unreadable.contains(m_rowids[size_t(m_pos - 1)]);
 }
 
+bool RecordFile::refuseUnreadable(qint64 rid)
+{
+    const DatabaseFailure why = m_unreadable.value(rid);
+    return fail(DatabaseFailure{why.code, why.systemErrno,
+                                u"the record could not be read and is not written over: "_s + why.detail});
+}
+
 bool RecordFile::execOneRow(SqlStatement &statement)
 {
     // Rows the statement itself changed: the search index's triggers add
     // theirs, and foreign triggers are kept out by canChange.
     if (!statement.exec())
-        return fail(SqlStatement::errorOf(m_db));
+        return failSql();
     return sqlite3_changes64(m_db) == 1 || fail(u"the write did not change exactly one row"_s);
 }
 
@@ -553,7 +565,7 @@ std::optional<QVariant> RecordFile::read(int field)
     else if (rc == SQLITE_DONE) // an empty large value is no row at all
         value = FieldCodec::emptyValue(def.type);
     else
-        fail(SqlStatement::errorOf(m_db));
+        failSql();
     s.reset();
     if (!value)
         return unreadable();
@@ -570,7 +582,7 @@ bool RecordFile::write(int field, const QVariant &value)
         return false;
     const qint64 rid = m_rowids[size_t(m_pos - 1)];
     if (!m_unreadable.isEmpty() && m_unreadable.contains(rid))
-        return fail(u"the record could not be read and is not written over: "_s + m_unreadable.value(rid));
+        return refuseUnreadable(rid);
     const FieldDef &def = m_fields.at(field);
     bool ok = false;
     const QVariant stored = FieldCodec::convertForStorage(def, value, &ok);
@@ -595,7 +607,7 @@ bool RecordFile::write(int field, const QVariant &value)
     }
     change.bindInt(1, rid);
     if (empty) // no row when there was no value: nothing to count
-        return change.exec() || fail(SqlStatement::errorOf(m_db));
+        return change.exec() || failSql();
     FieldCodec::bindValue(change, 2, def, stored);
     return execOneRow(change);
 }
@@ -710,7 +722,7 @@ SqlStatement RecordFile::prepareWhere(const QByteArray &head, const Condition &c
     }
     SqlStatement s(m_db, sql + " " + end);
     if (!s.isValid()) {
-        fail(SqlStatement::errorOf(m_db));
+        failSql();
         return {};
     }
     for (int i = 0; i < binds.size(); ++i)
@@ -729,7 +741,7 @@ bool RecordFile::candidates(const Condition &condition, qint64 fromRowid, int li
     int rc;
     while ((rc = s.step()) == SQLITE_ROW)
         out->push_back(s.columnInt(0));
-    return rc == SQLITE_DONE || fail(SqlStatement::errorOf(m_db));
+    return rc == SQLITE_DONE || failSql();
 }
 
 bool RecordFile::predicateHolds(const Condition &condition, qint64 rowid, RecordEngine &engine)
@@ -862,7 +874,7 @@ bool RecordFile::markDeleted(const Condition &condition, RecordEngine &engine)
         invalidateCursor();
         SqlStatement mark =
             prepareWhere("UPDATE records SET del = 1", condition, std::numeric_limits<qint64>::min(), {});
-        return mark.isValid() && (mark.exec() || fail(SqlStatement::errorOf(m_db)));
+        return mark.isValid() && (mark.exec() || failSql());
     }
     const int start = m_pos;
     std::vector<qint64> rows;
@@ -914,7 +926,7 @@ bool RecordFile::purgeDeleted()
             for (qint64 rid : gone) {
                 drop.bindInt(1, rid);
                 if (!drop.exec())
-                    return fail(SqlStatement::errorOf(m_db));
+                    return failSql();
             }
         }
         return true;
@@ -1003,16 +1015,16 @@ bool RecordFile::shiftNumbers(const QList<FieldShift> &shifts, const Condition &
             return false;
         for (qint64 rid : rows) {
             if (m_unreadable.contains(rid))
-                return fail(u"the record could not be read and is not written over: "_s + m_unreadable.value(rid));
+                return refuseUnreadable(rid);
         }
     }
     invalidateCursor();
     SqlStatement update(m_db, sql);
     if (!update.isValid())
-        return fail(SqlStatement::errorOf(m_db));
+        return failSql();
     for (int i = 0; i < binds.size(); ++i)
         update.bindVariant(i + 1, binds.at(i));
-    return update.exec() || fail(SqlStatement::errorOf(m_db));
+    return update.exec() || failSql();
 }
 
 bool RecordFile::appendDeletionLog(const DeletionLogEntry &entry)
@@ -1021,14 +1033,14 @@ bool RecordFile::appendDeletionLog(const DeletionLogEntry &entry)
         return false;
     invalidateCursor();
     QString error;
-    return withSavepoint([&] { return DeletionLog::append(m_db, entry, &error) || fail(error); });
+    return withSavepoint([&] { return DeletionLog::append(m_db, entry, &error) || failSql(error); });
 }
 
 bool RecordFile::readDeletionLog(QList<DeletionLogEntry> *entries)
 {
     invalidateCursor();
     QString error;
-    return DeletionLog::read(m_db, entries, &error) || fail(error);
+    return DeletionLog::read(m_db, entries, &error) || failSql(error);
 }
 
 bool RecordFile::renameField(int field, const QString &newName)
@@ -1062,7 +1074,7 @@ bool RecordFile::beginTransaction()
     if (!m_verified)
         return fail(u"the database has not been checked yet"_s);
     if (m_readOnly)
-        return fail(u"the database file is read-only"_s);
+        return fail(DatabaseFailure{m_readOnlyCode, 0, u"the database file is read-only"_s});
     if (inTransaction())
         return fail(u"a transaction is already open"_s);
     // A caller beginning anew has given up a transaction SQLite undid underneath.
@@ -1084,7 +1096,7 @@ bool RecordFile::canChange()
     if (!m_verified)
         return fail(u"the database has not been checked yet"_s);
     if (m_readOnly)
-        return fail(u"the database file is read-only"_s);
+        return fail(DatabaseFailure{m_readOnlyCode, 0, u"the database file is read-only"_s});
     // A table, view or trigger added after the checks at open (another
     // connection of a shared open) could turn a write into anything. Our own
     // tables made when first needed (the deletion log of an older file, the
@@ -1107,10 +1119,13 @@ bool RecordFile::canChange()
     // as they are on disk again.
     if (!m_transactionLost) {
         m_transactionLost = true;
+        m_lostBecause = m_failure;
         invalidateCursor();
         reload();
     }
-    return fail(u"the transaction was undone after a failed write"_s);
+    // The cause is the failed write's, for whoever tells the user.
+    return fail(DatabaseFailure{m_lostBecause.code, m_lostBecause.systemErrno,
+                                u"the transaction was undone after a failed write: "_s + m_lostBecause.detail});
 }
 
 bool RecordFile::commit()
@@ -1127,10 +1142,9 @@ bool RecordFile::commit()
         return true;
     }
     // A commit that failed (disk full) leaves nothing half-written: undo it all.
-    const QString error = m_error;
+    const DatabaseFailure failure = m_failure;
     rollback();
-    m_error = error;
-    return false;
+    return fail(failure);
 }
 
 bool RecordFile::rollback()
@@ -1187,14 +1201,13 @@ bool RecordFile::withSavepoint(const std::function<bool()> &work)
         --m_savepointDepth;
         return true;
     }
-    const QString error = m_error;
+    const DatabaseFailure failure = m_failure;
     exec("ROLLBACK TO " + name);
     exec("RELEASE " + name);
     --m_savepointDepth;
     if (!inTransaction())
         reload();
-    m_error = error;
-    return false;
+    return fail(failure);
 }
 
 bool RecordFile::exec(const QByteArray &sql)
@@ -1202,13 +1215,23 @@ bool RecordFile::exec(const QByteArray &sql)
     char *message = nullptr;
     if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, &message) == SQLITE_OK)
         return true;
-    m_error = message ? QString::fromUtf8(message) : SqlStatement::errorOf(m_db);
+    const QString text = message ? QString::fromUtf8(message) : QString();
     sqlite3_free(message);
-    return false;
+    return failSql(text);
 }
 
 bool RecordFile::fail(const QString &message)
 {
-    m_error = message;
+    return fail(DatabaseFailure{0, 0, message});
+}
+
+bool RecordFile::fail(const DatabaseFailure &failure)
+{
+    m_failure = failure;
     return false;
+}
+
+bool RecordFile::failSql(const QString &message)
+{
+    return fail(SqlStatement::failureOf(m_db, message));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Condition.h"
+#include "DatabaseFailure.h"
 #include "DeletionLog.h"
 #include "FieldDef.h"
 #include "FieldShift.h"
@@ -141,7 +142,8 @@ public:
     // A field of another record, leaving the current position where it is.
     [[nodiscard]] std::optional<QVariant> readAt(int number, int field);
 
-    QString lastError() const { return m_error; }
+    QString lastError() const { return m_failure.detail; }
+    const DatabaseFailure &lastFailure() const { return m_failure; }
 
 private:
     RecordFile() = default;
@@ -155,6 +157,8 @@ private:
     bool positionCursor();
     // Marks the current record as one that must not be written over.
     std::nullopt_t unreadable();
+    // Refuses a change to a record whose read failed, for the same reason.
+    bool refuseUnreadable(qint64 rid);
     // Runs a statement meant to change exactly one row; anything else (a
     // missing row, or a trigger that changed more) is refused.
     bool execOneRow(SqlStatement &statement);
@@ -174,7 +178,12 @@ private:
     // False (with the error set) while a transaction begun by beginTransaction()
     // has been undone by SQLite after a failed write and not yet ended.
     bool canChange();
+    // A refusal of our own: no SQLite result code.
     bool fail(const QString &message);
+    bool fail(const DatabaseFailure &failure);
+    // A failure SQLite reported on the connection, with its result code and
+    // the system's error number; `message` in place of SQLite's text.
+    bool failSql(const QString &message = {});
 
     QString m_path;
     sqlite3 *m_db = nullptr;
@@ -193,9 +202,12 @@ private:
     SqlStatement m_append;
     QByteArray m_appendSql;
     SqlStatement m_insertBlank;
-    QString m_error;
-    QHash<qint64, QString> m_unreadable; // row id -> why its read failed
+    DatabaseFailure m_failure;
+    QHash<qint64, DatabaseFailure> m_unreadable; // row id -> why its read failed
     bool m_readOnly = false;
+    int m_readOnlyCode = 0; // SQLite's code for the refusal of changes to a read-only file or folder
+    // What SQLite said when it undid the transaction underneath.
+    DatabaseFailure m_lostBecause;
     bool m_searchIndex = false;
     qint64 m_schemaVersion = 0; // as checked at open
     SqlStatement m_schemaVersionQuery;

@@ -1,5 +1,6 @@
 #include "SendQueue.h"
 
+#include "FailureReason.h"
 #include "RecordEngine.h"
 #include "RecordStorage.h"
 #include "SqlStatement.h"
@@ -10,10 +11,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+QString notOpen()
+{
+    return u"记录数据库没有打开。"_s;
+}
+
+// The reason in words for the hint line; SQLite's own goes to the error output.
 bool fail(sqlite3 *db, QString *error)
 {
     if (error)
-        *error = db ? SqlStatement::errorOf(db) : u"the record database is not open"_s;
+        *error = db ? FailureReason::reported(SqlStatement::failureOf(db)) : notOpen();
     return false;
 }
 
@@ -34,7 +41,7 @@ template <typename Work> bool inTransaction(sqlite3 *db, QString *error, Work wo
 {
     if (!db || !sqlite3_get_autocommit(db)) {
         if (error)
-            *error = db ? u"the record database is busy"_s : u"the record database is not open"_s;
+            *error = db ? u"正在写入记录，稍后再试。"_s : notOpen();
         return false;
     }
     if (!exec(db, "BEGIN IMMEDIATE"))

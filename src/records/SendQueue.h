@@ -22,6 +22,7 @@ struct Job {
     QList<QueuedObject> objects;
 };
 
+// Each `error` is set to the reason in words a doctor can act on (FailureReason).
 // Adds a job in one transaction; its number, or 0 on failure with `error` set.
 qint64 add(RecordEngine &engine, const QString &alias, const QList<QByteArray> &objects, QString *error);
 // The job to try next: the one tried least often, the oldest first; none

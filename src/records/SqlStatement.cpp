@@ -11,6 +11,23 @@ QString SqlStatement::errorOf(sqlite3 *db)
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : u"out of memory"_s;
 }
 
+DatabaseFailure SqlStatement::failureOf(sqlite3 *db, const QString &message)
+{
+    const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
+    // SQLite takes the system's number only for an I/O error or a file it
+    // could not open; for other codes what it holds belongs to an older failure.
+    const int primary = code & 0xff;
+    int systemErrno = 0;
+    if (db && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN)) {
+        systemErrno = sqlite3_system_errno(db);
+        // SQLite reads errno only when it records the failure, after its
+        // rollback; the file itself keeps the number of its failed write.
+        if (systemErrno == 0)
+            sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &systemErrno);
+    }
+    return {code, systemErrno, message.isEmpty() ? errorOf(db) : message};
+}
+
 SqlStatement::SqlStatement(sqlite3 *db, const QByteArray &sql, bool persistent)
 {
     const unsigned flags = persistent ? SQLITE_PREPARE_PERSISTENT : 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DatabaseFailure.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -22,6 +24,8 @@ public:
 
     // The connection's last error text; a null connection is one SQLite could not allocate.
     static QString errorOf(sqlite3 *db);
+    // The connection's last failure with its result code; `message` in place of SQLite's text.
+    static DatabaseFailure failureOf(sqlite3 *db, const QString &message = {});
 
     bool isValid() const { return m_stmt != nullptr; }
     sqlite3_stmt *handle() const { return m_stmt; }

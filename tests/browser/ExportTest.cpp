@@ -175,7 +175,7 @@ class ExportTest : public QObject {
     std::unique_ptr<QTemporaryDir> m_outDir;
     QTemporaryDir &m_out() { return *m_outDir; }
 
-    void openLoggedIn()
+    void openLoggedIn(bool damaged)
     {
         const QString db = m_f->documents.filePath(u"records.edb"_s);
         {
@@ -202,6 +202,8 @@ class ExportTest : public QObject {
             if (!engine.Commit())
                 qFatal("cannot commit");
         }
+        if (damaged && !damageSideTable(db, 19)) // 诊断
+            qFatal("cannot damage the database");
         TestSupport::writeSettings(m_f->runDir.path(), u"[sjk]\nsjkdz="_s + db + u"\n[sjks]\n内科=\n外科=\n"_s);
         m_files = std::make_shared<PresetFileDialogs>();
         MainWindowServices s = m_f->services();
@@ -228,7 +230,7 @@ private slots:
     {
         m_f = std::make_unique<WindowFixture>();
         m_outDir = std::make_unique<QTemporaryDir>();
-        openLoggedIn();
+        openLoggedIn(QByteArray(QTest::currentTestFunction()) == "aDamagedRecordStopsTheExport");
     }
     void cleanup()
     {
@@ -377,8 +379,9 @@ private slots:
         setrlimit(RLIMIT_FSIZE, &before);
         QCOMPARE(m_f->messages->shown.size(), 1);
         QCOMPARE(m_f->messages->shown.first().title, u"提示"_s);
-        QVERIFY2(m_f->messages->shown.first().text.startsWith(u"导出失败：文件无法写入"_s),
-                 qPrintable(m_f->messages->shown.first().text));
+        QCOMPARE(m_f->messages->shown.first().text,
+                 u"导出失败：文件无法写入（磁盘已满、文件夹只读或文件过大），原有文件没有改动。\n"
+                 u"原因：文件已达到系统允许的最大长度。"_s);
         QCOMPARE(TestSupport::readFile(path), QByteArray("old bytes"));
         QCOMPARE(filesIn(m_out().path()), QStringList{u"满.xlsx"_s});
     }
@@ -413,11 +416,31 @@ private slots:
         setPeriod(QDate(2008, 1, 1), QDate(2008, 12, 31));
         exportWith(u"导出全员按钮"_s);
         QCOMPARE(m_f->messages->shown.size(), 1);
-        QVERIFY2(m_f->messages->shown.first().text.startsWith(u"导出失败：无法在所选的文件夹中写入文件"_s),
-                 qPrintable(m_f->messages->shown.first().text));
+        QCOMPARE(m_f->messages->shown.first().text,
+                 u"导出失败：无法在所选的文件夹中写入文件（文件夹不存在或只读），原有文件没有改动。\n原因："_s +
+                     (mounted ? u"文件夹所在的磁盘是只读的。"_s : u"没有在此文件夹中写入文件的权限。"_s));
         QCOMPARE(TestSupport::readFile(path), QByteArray("old bytes"));
         QCOMPARE(filesIn(folder), QStringList{u"旧.xlsx"_s});
         QVERIFY(named<QPushButton>(m_w, u"导出全员按钮"_s)->isEnabled());
+    }
+
+    // A record whose impression sits on a damaged page ends the export with
+    // the reason in words; the file already there stays.
+    void aDamagedRecordStopsTheExport()
+    {
+        const QString path = m_out().filePath(u"损坏.xlsx"_s);
+        TestSupport::writeFile(path, "old bytes");
+        m_files->answer = path;
+        setPeriod(QDate(2008, 1, 1), QDate(2008, 12, 31));
+        exportWith(u"导出全员按钮"_s);
+        // The day's first backup finds the damage too, and says so in a message of its own.
+        QStringList texts;
+        for (const auto &message : std::as_const(m_f->messages->shown))
+            texts << message.text;
+        QVERIFY2(texts.contains(u"导出失败：记录无法读取，原有文件没有改动。\n原因：记录数据库文件已损坏。"_s),
+                 qPrintable(texts.join(u'\n')));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("old bytes"));
+        QCOMPARE(filesIn(m_out().path()), QStringList{u"损坏.xlsx"_s});
     }
 
     void cancelKeepsTheOldFile()

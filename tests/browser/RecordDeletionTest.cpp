@@ -243,7 +243,7 @@ private slots:
         const int parent = table[node].parent;
         const QDateTime when(QDate(2026, 12, 13), QTime(9, 30, 5));
         const RecordDeletion::Outcome outcome = RecordDeletion::DeleteSubtree(m_engine, node, when);
-        QVERIFY2(outcome.ok, qPrintable(outcome.error));
+        QVERIFY2(outcome.ok, qPrintable(outcome.failure.detail));
         QCOMPARE(outcome.first, node);
         QCOMPARE(read(m_engine), after);
         QCOMPARE(RecordDeletion::SelectionAfterDeletion(m_engine, node, parent), selection);
@@ -309,7 +309,7 @@ private slots:
             RecordDeletion::DeleteSubtree(m_engine, 42, QDateTime::currentDateTime());
         vfs.disarm();
         QVERIFY(!outcome.ok);
-        QVERIFY(!outcome.error.isEmpty());
+        QVERIFY(!outcome.failure.detail.isEmpty());
         // The next change starts from the file as it is.
         QVERIFY(m_engine.BeginTransaction());
         QVERIFY(m_engine.Rollback());

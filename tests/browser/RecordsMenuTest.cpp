@@ -1,6 +1,7 @@
 // The counting and deleting items of the record tree's menu, and the deletion
 // log window of the settings page, through the real main window.
 #include "DeletionLogWindow.h"
+#include "FailingWritesVfs.h"
 #include "LoginController.h"
 #include "MainWindow.h"
 #include "ProcessValues.h"
@@ -40,8 +41,10 @@ class RecordsMenuTest : public QObject {
 
     std::unique_ptr<WindowFixture> m_f;
     MainWindow *m_w = nullptr;
+    // Made before the login when a test needs it, so that the database is opened under it.
+    std::unique_ptr<FailingWritesVfs> m_vfs;
 
-    void openLoggedIn()
+    void openLoggedIn(bool damaged)
     {
         const QString db = m_f->documents.filePath(u"records.edb"_s);
         {
@@ -61,6 +64,8 @@ class RecordsMenuTest : public QObject {
             if (!engine.Commit())
                 qFatal("cannot commit");
         }
+        if (damaged && !damageSideTable(db, 18)) // 描述
+            qFatal("cannot damage the database");
         TestSupport::writeSettings(m_f->runDir.path(), u"[sjk]\nsjkdz="_s + db + u"\n"_s);
         m_w = &m_f->open();
         QVERIFY(WindowFixture::logIn(*m_w));
@@ -89,12 +94,17 @@ private slots:
     void init()
     {
         m_f = std::make_unique<WindowFixture>();
-        openLoggedIn();
+        const bool failing = QByteArray(QTest::currentTestFunction()) == "failedDeletionSaysWhy";
+        const QByteArray tag = failing && QTest::currentDataTag() ? QTest::currentDataTag() : "";
+        if (tag == "disk full")
+            m_vfs = std::make_unique<FailingWritesVfs>();
+        openLoggedIn(tag == "damaged page");
     }
     void cleanup()
     {
         m_w = nullptr;
         m_f.reset();
+        m_vfs.reset();
     }
 
     void counts_data()
@@ -173,6 +183,32 @@ private slots:
         QCOMPARE(list->topLevelItem(1)->text(2), u"3"_s);
         QCOMPARE(list->topLevelItem(1)->text(3), u"甲、乙、丙"_s);
         QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+    }
+
+    // A deletion that fails is undone whole and says why in words a doctor
+    // can act on, not in the engine's.
+    void failedDeletionSaysWhy_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full") << u"磁盘已满，请清理磁盘后再试。"_s;
+        QTest::newRow("damaged page") << u"记录数据库文件已损坏。"_s;
+    }
+    void failedDeletionSaysWhy()
+    {
+        QFETCH(QString, reason);
+        const QStringList before = treeTexts();
+        if (m_vfs)
+            m_vfs->arm();
+        run(2, u"删除此项"_s);
+        if (m_vfs)
+            m_vfs->disarm();
+        // The day's first backup, running beside, may fail as well and say so in a message of its own.
+        QStringList texts;
+        for (const auto &message : std::as_const(m_f->messages->shown))
+            texts << message.text;
+        QVERIFY2(texts.contains(u"删除失败，记录没有任何改动。\n原因："_s + reason), qPrintable(texts.join(u'\n')));
+        QCOMPARE(treeTexts(), before);
+        QCOMPARE(m_w->database().engine().RecordCount(), int(Rows.size()));
     }
 
     void deletingTheLastYearSelectsTheNewLastYear()

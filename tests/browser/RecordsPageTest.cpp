@@ -9,7 +9,6 @@
 #include "ProcessValues.h"
 #include "RecordFixtures.h"
 #include "RecordSchema.h"
-#include "RecordStorage.h"
 #include "RecordTreeModel.h"
 #include "TabControl.h"
 #include "TestSupport.h"
@@ -26,8 +25,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
-
-#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 using TestSupport::named;
@@ -53,31 +50,6 @@ const QList<std::pair<TreeRow, Exam>> Rows = {
     {{6, u"1月"_s, 4}, {}},
     {{7, u"1—丁"_s, 2}, {u"丁"_s, 1, 0, 0}},
 };
-
-// Overwrites the first page of the 描述 side table, as a failing disk sector
-// does: the table still opens, reading a record's 描述 fails.
-bool damageFindings(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_stmt *st = nullptr;
-    qint64 page = -1, pageSize = -1;
-    const QByteArray table = RecordStorage::largeTableFor(18);
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK) {
-        const QByteArray sql = "SELECT rootpage FROM sqlite_schema WHERE name = '" + table + "'";
-        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-        if (sqlite3_step(st) == SQLITE_ROW)
-            page = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-        sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr);
-        if (sqlite3_step(st) == SQLITE_ROW)
-            pageSize = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    QFile f(path);
-    return page > 0 && pageSize > 0 && f.open(QIODevice::ReadWrite) && f.seek((page - 1) * pageSize) &&
-           f.write(QByteArray(pageSize, '\xa5')) == pageSize;
-}
 
 QByteArray digest(const QString &path)
 {
@@ -114,7 +86,7 @@ class RecordsPageTest : public QObject {
                 engine.Write(F::时间, QDateTime(QDate(2008, 3, 15), QTime(8, 0)));
             }
         }
-        if (damaged && !damageFindings(db))
+        if (damaged && !damageSideTable(db, 18)) // 描述
             qFatal("cannot damage the database");
         TestSupport::writeSettings(m_f->runDir.path(), u"[sjk]\nsjkdz="_s + db + u"\n"_s);
         m_w = &m_f->open();
@@ -331,8 +303,9 @@ private slots:
         m_tree->expandAll();
         const QByteArray before = digest(databasePath());
         click(2);
-        const QString text = named<QPlainTextEdit>(m_w, u"描述记录编辑框"_s)->toPlainText();
-        QVERIFY2(text.startsWith(u"此记录已损坏，无法读取："_s) && text.size() > 12, qPrintable(text));
+        // The reason in words, not the engine's.
+        QCOMPARE(named<QPlainTextEdit>(m_w, u"描述记录编辑框"_s)->toPlainText(),
+                 u"此记录已损坏，无法读取：记录数据库文件已损坏。"_s);
         QCOMPARE(shownName(), u""_s);
         QCOMPARE(m_w->records()->ShownRecordNumber(), 0);
         QVERIFY(!m_w->database().engine().Write(F::姓名, u"改"_s));

@@ -263,15 +263,18 @@ private slots:
         QCOMPARE(items(named<QComboBox>(&w, u"导出科组合框"_s)), QStringList{u"所有科"_s});
     }
 
+    // The reason is told in words a doctor can act on, whatever the engine said.
     void failedFilingChangesNothing_data()
     {
         QTest::addColumn<bool>("sizeLimit");
-        QTest::newRow("disk full") << false;
-        QTest::newRow("file size limit") << true;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full") << false << u"磁盘已满，请清理磁盘后再试。"_s;
+        QTest::newRow("file size limit") << true << u"记录数据库文件已达到系统允许的最大长度。"_s;
     }
     void failedFilingChangesNothing()
     {
         QFETCH(bool, sizeLimit);
+        QFETCH(QString, reason);
         FailingWritesVfs vfs; // the database is opened at login, under this layer
         MainWindow &w = openLoggedIn();
         fillForm(w);
@@ -305,7 +308,8 @@ private slots:
         }
         QCOMPARE(caption(w), u"记录失败！"_s);
         QCOMPARE(m_f->messages->shown.size(), 1);
-        QVERIFY(m_f->messages->shown.first().text.startsWith(u"本次检查未能备案"_s));
+        QCOMPARE(m_f->messages->shown.first().text,
+                 u"本次检查未能备案，记录数据库未作任何改动，表单内容仍在。\n原因："_s + reason);
         QCOMPARE(w.database().engine().RecordCount(), records);
         QCOMPARE(w.recordTree()->tree().size(), nodes);
         QCOMPARE(w.recordTree()->rowCount(), 1);

@@ -1,24 +1,33 @@
 // Filing an examination into the record table: the year, month and
-// examination records it appends, the fields it writes, and a failure half-way
-// that leaves the table as it was.
+// examination records it appends, the fields it writes, a failure half-way
+// that leaves the table as it was, and the words that tell each cause.
 #include "Filing.h"
 #include "FailingWritesVfs.h"
+#include "FailureReason.h"
 #include "Gbk.h"
+#include "ReadOnlyVfs.h"
 #include "RecordEngine.h"
+#include "RecordFixtures.h"
 #include "RecordSchema.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 namespace F = RecordField;
 
 namespace {
+
+// What stands in the way of a filing.
+enum class Cause { DiskFull, FileSizeLimit, ReadOnlyFile, ReadOnlyFolder, DamagedPage, HeldByAnother };
 
 ExaminationEntry entryOn(const QDate &date, const QString &name = u"张三"_s)
 {
@@ -47,6 +56,8 @@ QStringList table(RecordEngine &engine)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Cause)
 
 class FilingTest : public QObject {
     Q_OBJECT
@@ -100,7 +111,7 @@ private slots:
         int before = 0;
         for (const QDate &d : dates) {
             const FilingResult r = Filing::FileExamination(engine, entryOn(d));
-            QVERIFY2(r.ok, qPrintable(r.error));
+            QVERIFY2(r.ok, qPrintable(r.failure.detail));
             // The nodes reported are the records appended, in order.
             QCOMPARE(r.nodes.size(), engine.RecordCount() - before);
             QCOMPARE(r.examinationIndex(), engine.RecordCount() - 1);
@@ -154,7 +165,7 @@ private slots:
         e.department = u"内 科"_s;
         e.picture = QByteArray("\xff\xd8\xff\xe0 picture \xff\xd9", 16);
         const FilingResult r = Filing::FileExamination(engine, e);
-        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(r.ok, qPrintable(r.failure.detail));
         QCOMPARE(r.nodes.last().text, u"5—王小明"_s);
         QCOMPARE((QStringList{r.department, r.referringDoctor, r.examiningDoctor}),
                  (QStringList{u"内科"_s, u"李医生"_s, u"赵医生"_s}));
@@ -223,7 +234,7 @@ private slots:
             QVERIFY(vfs.failedWrites() > 0);
         }
         QVERIFY(!r.ok);
-        QVERIFY(!r.error.isEmpty());
+        QVERIFY(!r.failure.detail.isEmpty());
         QVERIFY(r.nodes.isEmpty());
         QCOMPARE(table(engine), before);
 
@@ -233,8 +244,83 @@ private slots:
         QVERIFY(reopened.Open(m_path, RecordSchema::DatabaseAlias));
         QCOMPARE(table(reopened), before);
         const FilingResult again = Filing::FileExamination(reopened, e);
-        QVERIFY2(again.ok, qPrintable(again.error));
+        QVERIFY2(again.ok, qPrintable(again.failure.detail));
         QCOMPARE(reopened.RecordCount(), before.size() + 3);
+    }
+
+    // Each cause a doctor can act on is told in its own words, whatever
+    // SQLite said; SQLite's text stays in the failure for the error output.
+    void eachCauseHasItsReason_data()
+    {
+        QTest::addColumn<Cause>("cause");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full") << Cause::DiskFull << u"磁盘已满，请清理磁盘后再试。"_s;
+        QTest::newRow("file size limit") << Cause::FileSizeLimit << u"记录数据库文件已达到系统允许的最大长度。"_s;
+        QTest::newRow("read-only file") << Cause::ReadOnlyFile << u"记录数据库文件是只读的，不能修改。"_s;
+        QTest::newRow("folder takes no new files")
+            << Cause::ReadOnlyFolder << u"记录数据库所在的文件夹不能写入（只读或没有写入权限）。"_s;
+        QTest::newRow("damaged page") << Cause::DamagedPage << u"记录数据库文件已损坏。"_s;
+        QTest::newRow("held by another program")
+            << Cause::HeldByAnother << u"记录数据库正被另一个程序或另一台工作站使用，请稍后再试。"_s;
+    }
+    void eachCauseHasItsReason()
+    {
+        QFETCH(Cause, cause);
+        QFETCH(QString, reason);
+        // One examination filed, the file closed again.
+        openEmpty();
+        QVERIFY(Filing::FileExamination(*m_engine, entryOn({2008, 3, 15})).ok);
+        m_engine.reset();
+        if (cause == Cause::DamagedPage)
+            QVERIFY(damageSideTable(m_path, 18)); // 描述
+
+        // The file layers must be in place before the open.
+        std::optional<FailingWritesVfs> failingWrites;
+        if (cause == Cause::DiskFull)
+            failingWrites.emplace();
+        std::optional<ReadOnlyVfs> readOnly;
+        if (cause == Cause::ReadOnlyFile)
+            readOnly.emplace(ReadOnlyVfs::Refuses::File);
+        if (cause == Cause::ReadOnlyFolder)
+            readOnly.emplace(ReadOnlyVfs::Refuses::Folder);
+        RecordEngine engine;
+        // Shared, so that another program can hold the file.
+        QVERIFY(engine.Open(m_path, RecordSchema::DatabaseAlias, cause != Cause::HeldByAnother));
+        sqlite3 *other = nullptr;
+        const auto closeOther = qScopeGuard([&other] { sqlite3_close(other); });
+        if (cause == Cause::HeldByAnother) {
+            QCOMPARE(sqlite3_open(QFile::encodeName(m_path).constData(), &other), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+
+        ExaminationEntry e = entryOn({2009, 1, 2});
+        e.findings = u"肝脏大小正常。"_s;
+        // A picture that makes the file grow by far more than the cache holds back.
+        e.picture.resize(512 * 1024);
+        QRandomGenerator gen(7);
+        gen.fillRange(reinterpret_cast<quint32 *>(e.picture.data()), e.picture.size() / 4);
+        FilingResult r;
+        if (cause == Cause::FileSizeLimit) {
+            rlimit old{};
+            getrlimit(RLIMIT_FSIZE, &old);
+            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limited = old;
+            limited.rlim_cur = rlim_t(QFileInfo(m_path).size());
+            setrlimit(RLIMIT_FSIZE, &limited);
+            r = Filing::FileExamination(engine, e);
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+        } else {
+            if (failingWrites)
+                failingWrites->arm();
+            r = Filing::FileExamination(engine, e);
+            if (failingWrites)
+                failingWrites->disarm();
+        }
+        QVERIFY(!r.ok);
+        QVERIFY(!r.failure.detail.isEmpty());
+        QCOMPARE(FailureReason::of(r.failure), reason);
+        QCOMPARE(engine.RecordCount(), 3);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "RecordEngine.h"
 #include "RecordSchema.h"
+#include "RecordStorage.h"
 #include "SearchIndex.h"
 
 #include <QFile>
@@ -51,4 +52,30 @@ inline bool dropSearchIndex(const QString &path)
         ok = ok && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
+}
+
+// Overwrites the first page of the side table of a memo or picture field
+// (0-based field number) in a closed file, as a failing disk sector does: the
+// file still opens, reading or changing that field's values fails.
+inline bool damageSideTable(const QString &path, int field)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *st = nullptr;
+    qint64 page = -1, pageSize = -1;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK) {
+        const QByteArray sql =
+            "SELECT rootpage FROM sqlite_schema WHERE name = '" + RecordStorage::largeTableFor(field) + "'";
+        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            page = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            pageSize = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    QFile f(path);
+    return page > 0 && pageSize > 0 && f.open(QIODevice::ReadWrite) && f.seek((page - 1) * pageSize) &&
+           f.write(QByteArray(pageSize, '\xa5')) == pageSize;
 }

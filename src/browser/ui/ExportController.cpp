@@ -1,6 +1,7 @@
 #include "ExportController.h"
 
 #include "ExportJob.h"
+#include "FailureReason.h"
 #include "FileDialogs.h"
 #include "FindControl.h"
 #include "HintLine.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDebug>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -23,6 +25,13 @@ namespace {
 
 // Reading time per turn of the event loop: the window answers in between.
 constexpr int SliceMs = 15;
+
+// The job's reason for the message; what the library or the system said goes to the error output.
+QString reported(const ExportJob::Result &result)
+{
+    qWarning().noquote() << u"Export failure: "_s + result.detail;
+    return result.reason;
+}
 
 } // namespace
 
@@ -91,13 +100,13 @@ void ExportController::run(const std::optional<SpreadsheetExport::Person> &perso
     filter.person = person;
     m_s.database->makeCurrent();
     std::vector<int> numbers;
-    QString error;
+    DatabaseFailure failure;
     // One pass over the table: under a second for a million examinations.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool matched = SpreadsheetExport::MatchingRecords(m_s.database->engine(), filter, &numbers, &error);
+    const bool matched = SpreadsheetExport::MatchingRecords(m_s.database->engine(), filter, &numbers, &failure);
     QApplication::restoreOverrideCursor();
     if (!matched) {
-        tell(u"导出失败：记录无法读取。\n原因："_s + error);
+        tell(u"导出失败：记录无法读取。\n原因："_s + FailureReason::reported(failure));
         return;
     }
     if (numbers.size() >= size_t(XlsxWorkbook::MaxRows)) {
@@ -111,10 +120,11 @@ void ExportController::run(const std::optional<SpreadsheetExport::Person> &perso
     m_job = new ExportJob(m_s.database->engine(), std::move(numbers), path);
     connect(m_job, &ExportJob::finished, this, &ExportController::onFinished);
     if (!m_job->start()) {
-        const QString detail = m_job->result().detail;
+        const ExportJob::Result result = m_job->result();
         delete m_job;
         m_job = nullptr;
-        tell(u"导出失败：无法在所选的文件夹中写入文件（文件夹不存在或只读），原有文件没有改动。\n原因："_s + detail);
+        tell(u"导出失败：无法在所选的文件夹中写入文件（文件夹不存在或只读），原有文件没有改动。\n原因："_s +
+             reported(result));
         return;
     }
     setButtonsEnabled(false);
@@ -172,13 +182,14 @@ void ExportController::onFinished()
         return;
     case F::Folder:
     case F::Writing:
-        tell(u"导出失败：文件无法写入（磁盘已满、文件夹只读或文件过大），原有文件没有改动。\n原因："_s + result.detail);
+        tell(u"导出失败：文件无法写入（磁盘已满、文件夹只读或文件过大），原有文件没有改动。\n原因："_s +
+             reported(result));
         return;
     case F::Replacing:
-        tell(u"导出失败：无法替换原有文件，原有文件没有改动。\n原因："_s + result.detail);
+        tell(u"导出失败：无法替换原有文件，原有文件没有改动。\n原因："_s + reported(result));
         return;
     case F::Reading:
-        tell(u"导出失败：记录无法读取，原有文件没有改动。\n原因："_s + result.detail);
+        tell(u"导出失败：记录无法读取，原有文件没有改动。\n原因："_s + reported(result));
         return;
     }
 }

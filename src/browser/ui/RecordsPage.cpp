@@ -3,6 +3,7 @@
 #include "Canvas.h"
 #include "ChoiceLists.h"
 #include "Clock.h"
+#include "FailureReason.h"
 #include "RecordDatabaseSession.h"
 #include "RecordSchema.h"
 #include "RecordTreeModel.h"
@@ -217,7 +218,7 @@ void RecordsPage::showUnreadable()
     showEmpty();
     m_shownRecordNumber = 0;
     control<QPlainTextEdit>(u"描述记录编辑框"_s)
-        ->setPlainText(u"此记录已损坏，无法读取："_s + m_s.database->engine().lastError());
+        ->setPlainText(u"此记录已损坏，无法读取："_s + FailureReason::reported(m_s.database->engine().lastFailure()));
 }
 
 void RecordsPage::placeAddressLine(int code)

@@ -1,6 +1,7 @@
 #include "StatisticsController.h"
 
 #include "Clock.h"
+#include "FailureReason.h"
 #include "MessageBoxes.h"
 #include "RecordDatabaseSession.h"
 #include "RecordDeletion.h"
@@ -90,7 +91,7 @@ void StatisticsController::deleteSelected(const QString &question)
         restoreCursor.dismiss();
         QApplication::restoreOverrideCursor();
         // The transaction was undone: the table, the log and the tree are as they were.
-        tell(u"删除失败，记录没有任何改动。\n原因："_s + outcome.error);
+        tell(u"删除失败，记录没有任何改动。\n原因："_s + FailureReason::reported(outcome.failure));
         return;
     }
     m_page->tree()->removeSubtree(outcome.first, outcome.last);

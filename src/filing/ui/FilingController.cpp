@@ -5,6 +5,7 @@
 #include "CaptureController.h"
 #include "ChoiceLists.h"
 #include "Clock.h"
+#include "FailureReason.h"
 #include "Filing.h"
 #include "HintLine.h"
 #include "MessageBoxes.h"
@@ -96,14 +97,18 @@ void FilingController::FileExamination()
     setCaption(u"记录失败！"_s);
 
     ExaminationEntry entry = readForm();
+    QString reason;
     FilingResult result;
-    if (!reportPicture(&entry.picture))
-        result.error = u"the report picture could not be converted to JPEG"_s;
-    else
+    if (!reportPicture(&entry.picture)) {
+        reason = u"报告图片无法转换为JPEG图片。"_s;
+    } else {
         result = Filing::FileExamination(m_s.database->engine(), entry);
-    if (!result.ok) {
+        if (!result.ok)
+            reason = FailureReason::reported(result.failure);
+    }
+    if (!reason.isEmpty()) {
         m_s.messages->notify(m_s.window, u"提示"_s,
-                             u"本次检查未能备案，记录数据库未作任何改动，表单内容仍在。\n原因："_s + result.error,
+                             u"本次检查未能备案，记录数据库未作任何改动，表单内容仍在。\n原因："_s + reason,
                              MessageBoxes::Icon::Warning);
         return;
     }
