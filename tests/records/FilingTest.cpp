@@ -9,6 +9,7 @@
 #include "RecordEngine.h"
 #include "RecordFixtures.h"
 #include "RecordSchema.h"
+#include "TestSupport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,9 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <optional>
-#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 namespace F = RecordField;
@@ -218,15 +217,8 @@ private slots:
 
         FilingResult r;
         if (sizeLimit) {
-            rlimit old{};
-            getrlimit(RLIMIT_FSIZE, &old);
-            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limited = old;
-            limited.rlim_cur = rlim_t(QFileInfo(m_path).size());
-            setrlimit(RLIMIT_FSIZE, &limited);
+            const TestSupport::FileSizeLimit limit(QFileInfo(m_path).size());
             r = Filing::FileExamination(engine, e);
-            setrlimit(RLIMIT_FSIZE, &old);
-            std::signal(SIGXFSZ, oldHandler);
         } else {
             vfs.arm();
             r = Filing::FileExamination(engine, e);
@@ -301,15 +293,8 @@ private slots:
         gen.fillRange(reinterpret_cast<quint32 *>(e.picture.data()), e.picture.size() / 4);
         FilingResult r;
         if (cause == Cause::FileSizeLimit) {
-            rlimit old{};
-            getrlimit(RLIMIT_FSIZE, &old);
-            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limited = old;
-            limited.rlim_cur = rlim_t(QFileInfo(m_path).size());
-            setrlimit(RLIMIT_FSIZE, &limited);
+            const TestSupport::FileSizeLimit limit(QFileInfo(m_path).size());
             r = Filing::FileExamination(engine, e);
-            setrlimit(RLIMIT_FSIZE, &old);
-            std::signal(SIGXFSZ, oldHandler);
         } else {
             if (failingWrites)
                 failingWrites->arm();

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
 #include <iconv.h>
+#include <sys/resource.h>
 
 namespace TestSupport {
 
@@ -53,6 +55,25 @@ QObject *namedObject(const QObject *root, const QString &name)
     if (!o)
         qFatal("no control named %s", qUtf8Printable(name));
     return o;
+}
+
+FileSizeLimit::FileSizeLimit(qint64 bytes)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    m_oldSoft = limit.rlim_cur;
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = rlim_t(bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(m_oldSoft);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, m_oldHandler);
 }
 
 } // namespace TestSupport

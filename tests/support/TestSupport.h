@@ -23,6 +23,21 @@ void writeSettings(const QString &runDirectory, const QString &text);
 // The control of that name and kind, or a test failure naming what was missing.
 QObject *namedObject(const QObject *root, const QString &name);
 
+// While it lives, no file of the process grows past `bytes`: a write beyond
+// fails as on a full disk (SIGXFSZ is ignored meanwhile, as the workstation
+// ignores it).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    quint64 m_oldSoft = 0;
+    void (*m_oldHandler)(int) = nullptr;
+};
+
 template <typename T> T *named(const QObject *root, const QString &name)
 {
     QObject *o = namedObject(root, name);
