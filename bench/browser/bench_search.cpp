@@ -17,6 +17,7 @@
 #include "RecordSchema.h"
 #include "RecordSearch.h"
 #include "SampleRecords.h"
+#include "SearchCursor.h"
 #include "SearchIndex.h"
 
 #include <QCoreApplication>
@@ -137,6 +138,8 @@ FilingTimes filingMs(RecordDatabaseSession &session, int count, int first)
             if (!Filing::FileExamination(session.engine(), entry(first + i)).ok)
                 out << "filing failed: " << session.engine().lastError() << Qt::endl;
         }));
+        if (v.back() > 100)
+            out << "   filing #" << i + 1 << " took " << QString::asprintf("%.0f ms", v.back()) << Qt::endl;
     }
     return {median(v), *std::max_element(v.begin(), v.end())};
 }
@@ -237,6 +240,10 @@ int main(int argc, char **argv)
          u"SELECT rid FROM records WHERE c13 = 1"_s},
         {u"keyword, one character 0 (every record)"_s, SearchCriteria::fromTexts({}, {}, {}, u"0"_s),
          keywordScan(u"0"_s)},
+        {u"keyword, ten characters 大小形态正常，包膜光"_s,
+         SearchCriteria::fromTexts({}, {}, {}, u"大小形态正常，包膜光"_s), keywordScan(u"大小形态正常，包膜光"_s)},
+        {u"keyword, ten characters 囊大小正常，包膜光整"_s,
+         SearchCriteria::fromTexts({}, {}, {}, u"囊大小正常，包膜光整"_s), keywordScan(u"囊大小正常，包膜光整"_s)},
     };
     std::vector<double> floors;
     for (const Probe &p : probes)
@@ -251,6 +258,27 @@ int main(int argc, char **argv)
             hits = RecordSearch::search(session.engine(), probes.at(i).criteria).size();
         });
         row(probes.at(i).what + u" ("_s + QString::number(hits) + u" hits)"_s, ms, floors[size_t(i)]);
+        // As the window reads it: slices on the worker, answered whole in SQL.
+        double firstMs = 0;
+        size_t slicedHits = 0;
+        const double slicedMs = medianMs(3, [&] {
+            QElapsedTimer clock;
+            clock.start();
+            session.makeCurrent();
+            std::unique_ptr<SearchCursor> cursor = RecordSearch::startSearch(session.engine(), probes.at(i).criteria);
+            std::vector<qint64> rowIds;
+            firstMs = -1;
+            while (cursor && !cursor->atEnd()) {
+                if (!cursor->next(&rowIds))
+                    out << "slice failed: " << cursor->error() << Qt::endl;
+                if (firstMs < 0 && !rowIds.empty())
+                    firstMs = double(clock.nsecsElapsed()) / 1e6;
+            }
+            slicedHits = session.engine().NumbersOfRowIds(rowIds).size();
+        });
+        row(u"   in slices, as the window reads it ("_s + QString::number(slicedHits) + u" hits)"_s, slicedMs,
+            floors[size_t(i)]);
+        out << "      first rows after " << QString::asprintf("%.1f ms", firstMs) << Qt::endl;
     }
     session.close();
     QFile::remove(work);

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -431,30 +430,39 @@ QString likePattern(const QString &keyword)
 QByteArray sliceQuerySql(const FieldList &fields, const QList<Term> &terms)
 {
     namespace F = RecordField;
-    QByteArray joins;
     QByteArray checks;
-    bool recordsJoined = false;
-    bool sourceJoined = false;
     int parameter = 4;
     for (const Term &term : terms) {
         if (!needsCheck(term))
             continue;
         const QByteArray at = "?" + QByteArray::number(parameter++);
         if (term.column == Column::Keyword) {
-            if (!std::exchange(sourceJoined, true))
-                joins += " JOIN search_source v ON v.rid = s.rowid";
-            // The keyword section follows the one char(30) of the indexed
-            // text; the fields in it are parted by char(31), which no keyword holds.
-            checks += " AND substr(v.t, instr(v.t, char(30)) + 1) LIKE " + at + " ESCAPE '\\'";
+            // Field by field in the rule's order, stopping at the first that
+            // holds it: most hits are in the findings, and the texts after
+            // them are never read. No keyword holds a control character, so
+            // none spans a tag or a line break.
+            QByteArrayList fieldChecks;
+            for (const Searched &searched : keywordFields()) {
+                const int field = fieldOf(fields, searched.name);
+                const QByteArray column = "r." + RecordStorage::columnFor(field);
+                QByteArray value = column;
+                if (isLargeField(fields.at(field).type)) {
+                    const QByteArray table = RecordStorage::largeTableFor(field);
+                    value = "(SELECT v FROM " + table + " WHERE " + table + ".rid = r.rid)";
+                } else if (fields.at(field).type == FieldType::DateTime) {
+                    value = dateExpression(column);
+                }
+                fieldChecks.append(value + " LIKE " + at + " ESCAPE '\\'");
+            }
+            checks += " AND (" + fieldChecks.join(" OR ") + ")";
             continue;
         }
         const QString &name = term.column == Column::Name       ? F::姓名
                               : term.column == Column::Referrer ? F::送检医师
                                                                 : F::检查医师;
-        if (!std::exchange(recordsJoined, true))
-            joins += " JOIN records r ON r.rid = s.rowid";
         checks += " AND instr(r." + RecordStorage::columnFor(fieldOf(fields, name)) + ", " + at + ") > 0";
     }
+    const QByteArray joins = checks.isEmpty() ? QByteArray() : QByteArray(" JOIN records r ON r.rid = s.rowid");
     return "SELECT s.rowid FROM search_index s" + joins +
            " WHERE s.search_index MATCH ?1 AND s.rowid BETWEEN ?2 AND ?3" + checks + " ORDER BY s.rowid";
 }
