@@ -242,14 +242,6 @@ bool RecordFile::finishOpen(QString *error)
         return refuse(m_failure.detail);
     if (!m_rowsLoaded && !loadRowids())
         return refuse(m_failure.detail.isEmpty() ? u"not a record database"_s : m_failure.detail);
-    if (m_searchIndex && !m_readOnly) {
-        SqlStatement setting(m_db, SearchIndex::mergeSettingQuerySql());
-        const bool set = setting.step() == SQLITE_ROW && setting.columnInt(0) == 0;
-        setting = SqlStatement();
-        // Not worth refusing the database for: filings then merge as before.
-        if (!set && !exec(SearchIndex::mergeSettingSql()))
-            qWarning("the search index keeps merging at filings: %s", qUtf8Printable(m_failure.detail));
-    }
     m_verified = true;
     return true;
 }

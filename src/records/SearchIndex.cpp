@@ -312,28 +312,12 @@ QByteArray rebuildSql()
     // Larger batches of pending runs make fewer segments to merge: twice as
     // fast at a million records. Filings are small and keep the default. The
     // segments are then merged into one while the doctor waits for the build
-    // anyway: left as they are, a later filing would merge them all, seconds
-    // at a million.
+    // anyway: left as they are, the filing that brings their count to the
+    // index's crisis level would merge them all, seconds at a million.
     return "INSERT INTO search_index(search_index, rank) VALUES('hashsize', 67108864);"
            "INSERT INTO search_index(search_index) VALUES('rebuild');"
            "INSERT INTO search_index(search_index) VALUES('optimize');"
-           "INSERT INTO search_index(search_index, rank) VALUES('hashsize', 1048576);" +
-           mergeSettingSql();
-}
-
-QByteArray mergeSettingSql()
-{
-    // A filing adds a small segment; the index's own merging after each
-    // write would sooner or later take the large one along and keep the
-    // filing waiting for seconds. Small segments are still merged when
-    // sixteen gather on one level (the crisis merge), which stays quick
-    // until a level holds sixteen times the records of the one below.
-    return "INSERT INTO search_index(search_index, rank) VALUES('automerge', 0)";
-}
-
-QByteArray mergeSettingQuerySql()
-{
-    return "SELECT v FROM search_index_config WHERE k = 'automerge'";
+           "INSERT INTO search_index(search_index, rank) VALUES('hashsize', 1048576)";
 }
 
 QList<RecordStorage::SchemaObject> schemaFor(const FieldList &fields)

@@ -40,10 +40,6 @@ QList<RecordStorage::SchemaObject> schemaFor(const FieldList &fields);
 QByteArray createSql(const FieldList &fields);
 // Fills a newly created index from the records; run inside the creating transaction.
 QByteArray rebuildSql();
-// Keeps filings from merging the index's segments (an index built before
-// holds the default, which a writable file is given at open), and reads it.
-QByteArray mergeSettingSql();
-QByteArray mergeSettingQuerySql();
 
 // The MATCH expression for the terms (ANDed), or an empty text when the index
 // cannot answer them (a control character the index splits fields with).

@@ -11,12 +11,9 @@
 #include "SampleRecords.h"
 #include "SearchCursor.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 namespace F = RecordField;
@@ -73,34 +70,6 @@ bool file(RecordEngine &engine, const Exam &e)
     entry.examiningDoctor = e.examiner;
     entry.department = e.department;
     return Filing::FileExamination(engine, entry).ok;
-}
-
-// The index's merge setting as the file holds it; -1 when it holds none.
-int automerge(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    int value = -1;
-    sqlite3_stmt *s = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, "SELECT v FROM search_index_config WHERE k = 'automerge'", -1, &s, nullptr) ==
-            SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW)
-        value = sqlite3_column_int(s, 0);
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return value;
-}
-
-void setAutomerge(const QString &path, int value)
-{
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK)
-        sqlite3_exec(db,
-                     QByteArray("INSERT OR REPLACE INTO search_index_config(k, v) VALUES('automerge', " +
-                                QByteArray::number(value) + ")")
-                         .constData(),
-                     nullptr, nullptr, nullptr);
-    sqlite3_close(db);
 }
 
 SearchCriteria keyword(const QString &k)
@@ -294,21 +263,6 @@ private slots:
         QVERIFY(!session.needsSearchIndex());
         QCOMPARE(RecordSearch::search(session.engine(), SearchCriteria::fromTexts(u"庚"_s, {}, {}, {})),
                  (std::vector<int>{8}));
-        session.close();
-        QCOMPARE(automerge(path(u"older"_s)), 0);
-    }
-
-    // Filings never wait for the index to merge its segments: the build and
-    // every opening of an index made before set the index's merging off.
-    void filingsLeaveTheSegmentsAlone()
-    {
-        makeFixture(u"merging"_s);
-        m_engine.CloseAll();
-        QCOMPARE(automerge(path(u"merging"_s)), 0);
-        setAutomerge(path(u"merging"_s), 4); // as an index built before
-        QVERIFY(m_engine.Open(path(u"merging"_s), RecordSchema::DatabaseAlias));
-        m_engine.CloseAll();
-        QCOMPARE(automerge(path(u"merging"_s)), 0);
     }
 
     // A sample database with records of a small mixed alphabet, so that
