@@ -22,13 +22,22 @@ void SearchJob::start()
 
 void SearchJob::cancel()
 {
-    m_cancel = true;
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_cancel = true;
+    }
+    m_taken.notify_all();
 }
 
 std::vector<qint64> SearchJob::takeFound()
 {
-    const std::scoped_lock lock(m_mutex);
-    return std::exchange(m_found, {});
+    std::vector<qint64> found;
+    {
+        const std::scoped_lock lock(m_mutex);
+        found = std::exchange(m_found, {});
+    }
+    m_taken.notify_all();
+    return found;
 }
 
 QString SearchJob::error() const
@@ -49,15 +58,13 @@ void SearchJob::work()
         }
         if (slice.empty())
             continue;
-        bool wasEmpty = false;
         {
             const std::scoped_lock lock(m_mutex);
-            wasEmpty = m_found.empty();
-            m_found.insert(m_found.end(), slice.begin(), slice.end());
+            m_found = std::move(slice);
         }
-        // One notice for what piles up while the window is busy.
-        if (wasEmpty)
-            QMetaObject::invokeMethod(this, &SearchJob::found, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &SearchJob::found, Qt::QueuedConnection);
+        std::unique_lock lock(m_mutex);
+        m_taken.wait(lock, [this] { return m_found.empty() || m_cancel.load(); });
     }
     // The statement goes with the worker, before anyone may close the file.
     m_cursor.reset();

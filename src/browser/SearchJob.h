@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -14,8 +15,10 @@ class SearchCursor;
 // Reads a search of the index on a worker thread, slice by slice, and hands
 // the row ids found to the caller's thread as they come: the window stays
 // responsive however long a search takes, shows the first rows at once, and
-// can stop it. The record file's connection serializes the worker's reads
-// with the window's own, so filing and browsing go on meanwhile.
+// can stop it. The worker reads the next slice only once the caller took
+// what it found, so the list grows slice by slice and nothing piles up while
+// the window is busy. The record file's connection serializes the worker's
+// reads with the window's own, so filing and browsing go on meanwhile.
 class SearchJob final : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +45,7 @@ private:
 
     std::unique_ptr<SearchCursor> m_cursor;
     mutable std::mutex m_mutex;
+    std::condition_variable m_taken;
     std::vector<qint64> m_found;
     QString m_error;
     std::atomic<bool> m_cancel{false};
