@@ -42,28 +42,24 @@ public:
             failed();
         return v;
     }
-    void write(const QString &field, const QVariant &value)
-    {
-        if (ok() && !m_engine.Write(field, value))
-            failed();
-    }
-    // Appends a node record; returns its index.
-    int appendNode(int parent, const QString &name, int icon, int selectedIcon)
+    // Appends a node record with the given fields besides the node's own, in
+    // one statement; returns its index.
+    int appendNode(int parent, const QString &name, int icon, int selectedIcon,
+                   const QList<std::pair<QString, QVariant>> &more = {})
     {
         if (!ok())
             return -1;
         const int index = m_engine.RecordCount();
         const int number = int(m_engine.MaxValue(F::项目编号)) + 1;
-        if (!m_engine.AddBlankRecord()) {
+        QList<std::pair<QString, QVariant>> values = {
+            {F::项目编号, number},   {F::项目索引, index},   {F::父项索引, parent},
+            {F::项目名称, name},     {F::图片索引, icon},    {F::选中图片索引, selectedIcon},
+        };
+        values.append(more);
+        if (!m_engine.AppendRecord(values)) {
             failed();
             return -1;
         }
-        write(F::项目编号, number);
-        write(F::项目索引, index);
-        write(F::父项索引, parent);
-        write(F::项目名称, name);
-        write(F::图片索引, icon);
-        write(F::选中图片索引, selectedIcon);
         return index;
     }
     // The last node with this parent (MaxValue of 项目索引) and its name;
@@ -123,8 +119,9 @@ FilingResult FileExamination(RecordEngine &engine, const ExaminationEntry &entry
         year = -1;
     }
 
-    auto appended = [&](int parent, const QString &text, int nodeIcon, int selectedIcon) {
-        const int index = w.appendNode(parent, text, nodeIcon, selectedIcon);
+    auto appended = [&](int parent, const QString &text, int nodeIcon, int selectedIcon,
+                        const QList<std::pair<QString, QVariant>> &more = {}) {
+        const int index = w.appendNode(parent, text, nodeIcon, selectedIcon, more);
         // The tree shows what the record holds, cut to the field's length.
         const QString stored = w.read(F::项目名称).toString();
         result.nodes.append({index, parent, stored, nodeIcon, selectedIcon});
@@ -134,23 +131,29 @@ FilingResult FileExamination(RecordEngine &engine, const ExaminationEntry &entry
         year = appended(-1, yearName, ClosedFolder, ClosedFolderSelected);
     if (month < 0)
         month = appended(year, monthName, ClosedFolder, ClosedFolderSelected);
-    appended(month, RecordSchema::examinationName(date.day(), name), icon, icon + 1);
 
-    w.write(F::性别, male ? 1 : 2);
-    w.write(F::姓名, name);
-    w.write(F::年龄, withoutSpaces(entry.age));
-    w.write(F::年龄单位, ageUnitCode(entry.ageUnitCaption));
+    // The examination is one record written at once, so that it is indexed
+    // for search once.
+    QList<std::pair<QString, QVariant>> examination = {
+        {F::性别, male ? 1 : 2},
+        {F::姓名, name},
+        {F::年龄, withoutSpaces(entry.age)},
+        {F::年龄单位, ageUnitCode(entry.ageUnitCaption)},
+    };
     if (const int code = addressCode(entry.addressCaption); code >= 0)
-        w.write(F::地址标识, code);
-    w.write(F::地址, withoutSpaces(entry.address));
-    w.write(F::描述, entry.findings);
-    w.write(F::诊断, entry.impression);
-    w.write(F::备注, entry.remarks);
-    w.write(F::时间, entry.time);
-    w.write(F::送检医师, withoutSpaces(entry.referringDoctor));
-    w.write(F::检查医师, withoutSpaces(entry.examiningDoctor));
-    w.write(F::送检科室, withoutSpaces(entry.department));
-    w.write(F::图象, entry.picture);
+        examination.append({F::地址标识, code});
+    examination += {
+        {F::地址, withoutSpaces(entry.address)},
+        {F::描述, entry.findings},
+        {F::诊断, entry.impression},
+        {F::备注, entry.remarks},
+        {F::时间, entry.time},
+        {F::送检医师, withoutSpaces(entry.referringDoctor)},
+        {F::检查医师, withoutSpaces(entry.examiningDoctor)},
+        {F::送检科室, withoutSpaces(entry.department)},
+        {F::图象, entry.picture},
+    };
+    appended(month, RecordSchema::examinationName(date.day(), name), icon, icon + 1, examination);
     result.department = w.read(F::送检科室).toString();
     result.referringDoctor = w.read(F::送检医师).toString();
     result.examiningDoctor = w.read(F::检查医师).toString();

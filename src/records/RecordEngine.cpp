@@ -394,6 +394,23 @@ bool RecordEngine::AppendRecord(const QList<QVariant> &values)
     return (f && f->appendValues(values)) || failCurrent();
 }
 
+bool RecordEngine::AppendRecord(const QList<std::pair<QString, QVariant>> &named)
+{
+    RecordFile *f = current();
+    if (!f)
+        return failCurrent();
+    QList<QVariant> values;
+    for (const auto &[field, value] : named) {
+        const int index = f->fieldIndex(field);
+        if (index < 0)
+            return fail(u"no such field: "_s + field);
+        if (values.size() <= index)
+            values.resize(index + 1);
+        values[index] = value;
+    }
+    return f->appendValues(values) || failCurrent();
+}
+
 bool RecordEngine::Find(const Condition &condition)
 {
     return current() && current()->find(condition, *this);

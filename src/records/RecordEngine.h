@@ -82,6 +82,9 @@ public:
     // database in field order (an invalid value leaves its field empty), in
     // one statement; it becomes the current record.
     bool AppendRecord(const QList<QVariant> &values);
+    // The same with the values named by field; a name the database lacks fails
+    // and appends nothing.
+    bool AppendRecord(const QList<std::pair<QString, QVariant>> &named);
 
     bool Find(const Condition &condition);
     double MaxValue(const QString &field, const Condition &condition = {});

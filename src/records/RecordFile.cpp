@@ -191,6 +191,12 @@ bool RecordFile::write(int field, const QVariant &value)
         s.bindInt(2, rid);
         return execOneRow(s);
     }
+    return writeLarge(rid, field, stored);
+}
+
+bool RecordFile::writeLarge(qint64 rid, int field, const QVariant &stored)
+{
+    const FieldDef &def = m_fields.at(field);
     // An empty large value is no row at all.
     const bool empty = def.type == FieldType::Bytes ? stored.toByteArray().isEmpty() : stored.toString().isEmpty();
     SqlStatement &change = empty ? m_largeDeletes[size_t(field)] : m_largeWrites[size_t(field)];
@@ -228,6 +234,19 @@ bool RecordFile::appendValues(const QList<QVariant> &values)
 {
     if (!canChange())
         return false;
+    // Nothing of a record that failed half-way stays behind for the next one.
+    const size_t before = m_rowids.size();
+    if (withSavepoint([&] { return appendValuesNow(values); }))
+        return true;
+    if (m_rowids.size() > before) {
+        m_rowids.resize(before);
+        m_pos = 0;
+    }
+    return false;
+}
+
+bool RecordFile::appendValuesNow(const QList<QVariant> &values)
+{
     invalidateCursor();
     QByteArray cols = "INSERT INTO records(rid";
     QByteArray params = ") VALUES(?1";
@@ -240,6 +259,19 @@ bool RecordFile::appendValues(const QList<QVariant> &values)
         }
     }
     const qint64 rid = m_rowids.empty() ? 1 : m_rowids.back() + 1;
+    // The large values go in first, under the row id the record will get: the
+    // records row's insert then indexes the whole record for search at once,
+    // where each later write would index it again (and flush the index).
+    for (int i = 0; i < m_fields.size() && i < values.size(); ++i) {
+        if (m_columnOf[size_t(i)] >= 0 || !values.at(i).isValid())
+            continue;
+        bool ok = false;
+        const QVariant stored = FieldCodec::convertForStorage(m_fields.at(i), values.at(i), &ok);
+        if (!ok)
+            return fail(u"value does not fit the field"_s);
+        if (!writeLarge(rid, i, stored))
+            return false;
+    }
     // Appends of one source share their column list: prepare it once.
     const QByteArray sql = cols + params + ")";
     if (m_appendSql != sql || !m_append.isValid()) {
@@ -260,10 +292,6 @@ bool RecordFile::appendValues(const QList<QVariant> &values)
         return false;
     m_rowids.push_back(rid);
     m_pos = recordCount();
-    for (int i = 0; i < m_fields.size() && i < values.size(); ++i) {
-        if (m_columnOf[size_t(i)] < 0 && values.at(i).isValid() && !write(i, values.at(i)))
-            return false;
-    }
     return true;
 }
 

@@ -146,6 +146,11 @@ public:
     const DatabaseFailure &lastFailure() const { return m_failure; }
 
 private:
+    // Writes a large field's stored value under a row id; the row needs no
+    // records row yet.
+    bool writeLarge(qint64 rid, int field, const QVariant &stored);
+    bool appendValuesNow(const QList<QVariant> &values);
+
     RecordFile() = default;
     bool initialise(const QString &path, bool exclusive, QString *error, FileLock heldLock);
     bool loadFields();
