@@ -192,13 +192,11 @@ void benchExport(const QString &sample, const QString &dir)
     for (int run = 0; run < 4; ++run) {
         DatabaseFailure failure;
         queryMs.push_back(timeMs([&] { SpreadsheetExport::MatchingRecords(engine, filter, &numbers, &failure); }));
-        numbers.resize(std::min<size_t>(numbers.size(), wanted));
-        ExportJob job(engine, numbers, oursPath);
+        // The job counts and reads the records itself, on its own threads.
+        ExportJob job(engine, filter, oursPath);
         ExportJob::Result result;
         oursMs.push_back(timeMs([&] {
             job.start();
-            while (job.readMore(50)) {
-            }
             result = job.waitForFinished();
         }));
         if (!result.ok())
@@ -225,8 +223,8 @@ void benchExport(const QString &sample, const QString &dir)
     out << numbers.size() << " rows, " << filter.first.toString(Qt::ISODate) << " to "
         << filter.second.toString(Qt::ISODate) << "; workbook " << QFileInfo(oursPath).size() / 1024 << " KB, floor's "
         << QFileInfo(plainPath).size() / 1024 << " KB" << Qt::endl;
-    row(u"export 100,000 rows (rows read + workbook written)"_s, median(oursMs), median(floorMs));
-    row(u"  + choosing the records (one query)"_s, median(oursMs) + median(queryMs), median(floorMs));
+    row(u"export about 100,000 rows (records chosen, read and written, off the window's thread)"_s, median(oursMs),
+        median(floorMs));
     out << "  (reading the rows alone, once: " << qRound(readMs) << " ms; the query: " << qRound(median(queryMs))
         << " ms)" << Qt::endl;
     QFile::remove(oursPath);

@@ -88,8 +88,9 @@ MainWindow::MainWindow(const QString &runDirectory, MainWindowServices services)
 
 MainWindow::~MainWindow()
 {
-    // A search reads the database on a worker: it ends before the database closes.
+    // A search and an export read the database on workers: they end before the database closes.
     m_search->stop();
+    m_export->stop();
     // A copy still running (only when the window is destroyed without being
     // closed) is cancelled when the session goes; nobody is told any more.
     delete m_backups;
@@ -134,6 +135,7 @@ void MainWindow::createPages()
     m_backups = new BackupController(context, this);
     connect(m_databases, &DatabaseChooser::databaseOpened, m_backups, &BackupController::onLoggedIn);
     connect(m_databases, &DatabaseChooser::databaseClosing, m_search, &SearchController::stop);
+    connect(m_databases, &DatabaseChooser::databaseClosing, m_export, &ExportController::stop);
     m_hoverHints = new HoverHints(context, this);
     m_helpPages = new HelpPages(context, this);
 

@@ -3,10 +3,11 @@
 #include "AtomicFile.h"
 #include "FailureReason.h"
 #include "RecordEngine.h"
+#include "RowCursor.h"
+#include "XlsxCheck.h"
 #include "XlsxWorkbook.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -14,26 +15,33 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Rows per hand-over, and hand-overs the worker may fall behind by.
+// Row ids per slice of the cursor, rows per hand-over, and hand-overs the
+// writer may fall behind by.
+constexpr qint64 SliceRows = 8192;
 constexpr size_t BatchRows = 2048;
 constexpr size_t MaxQueued = 4;
 
 } // namespace
 
-ExportJob::ExportJob(RecordEngine &engine, std::vector<int> recordNumbers, const QString &targetPath, QObject *parent)
-    : QObject(parent), m_engine(engine), m_reader(engine), m_numbers(std::move(recordNumbers)), m_target(targetPath)
+ExportJob::ExportJob(RecordEngine &engine, const SpreadsheetExport::Filter &filter, const QString &targetPath,
+                     QObject *parent)
+    : QObject(parent), m_engine(engine), m_filter(filter), m_target(targetPath)
 {}
 
 ExportJob::~ExportJob()
 {
     cancel();
+    if (m_reader.joinable())
+        m_reader.join();
     if (m_worker.joinable())
         m_worker.join();
+    m_cursor.reset();
     if (!m_tempPath.isEmpty() && !result().ok())
         QFile::remove(m_tempPath);
 }
@@ -56,8 +64,18 @@ bool ExportJob::start()
     temp.close();
     QFile::setPermissions(m_tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
                                           QFile::ReadGroup | QFile::ReadOther);
-    m_recordsAtStart = m_engine.RecordCount();
+    m_cursor = m_engine.StartRowRead(SpreadsheetExport::ConditionOf(m_filter), SpreadsheetExport::FieldNames(),
+                                     SliceRows);
+    if (!m_cursor) {
+        const DatabaseFailure failure = m_engine.lastFailure();
+        QFile::remove(m_tempPath);
+        std::lock_guard lock(m_mutex);
+        m_result = {Failure::Reading, FailureReason::of(failure), failure.detail};
+        m_finished = true;
+        return false;
+    }
     m_worker = std::thread([this] { work(); });
+    m_reader = std::thread([this] { read(); });
     return true;
 }
 
@@ -70,70 +88,60 @@ void ExportJob::push(Batch batch, bool last)
     m_changed.notify_all();
 }
 
-bool ExportJob::readMore(int budgetMs)
+void ExportJob::stopReading(Failure failure, const QString &reason, const QString &detail)
 {
-    if (m_allQueued || !m_worker.joinable())
-        return false;
-    QElapsedTimer clock;
-    clock.start();
-    while (m_next < m_numbers.size()) {
-        if (m_cancel.load() || m_finished.load()) {
-            m_allQueued = true;
-            push({}, true);
-            return false;
-        }
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_result.failure == Failure::None)
+            m_result = {failure, reason, detail};
+    }
+    m_cancel = true;
+    push({}, true);
+}
+
+void ExportJob::read()
+{
+    const qint64 total = m_cursor->count();
+    if (total < 0) {
+        stopReading(Failure::Reading, FailureReason::of(m_cursor->failure()), m_cursor->error());
+        return;
+    }
+    m_total = int(std::min<qint64>(total, std::numeric_limits<int>::max()));
+    if (total >= XlsxWorkbook::MaxRows) {
+        stopReading(Failure::TooMany, {}, u"%1 rows"_s.arg(total));
+        return;
+    }
+    std::vector<RowCursor::Row> rows;
+    Batch batch;
+    auto handOver = [&](bool last) {
         {
             std::unique_lock lock(m_mutex);
-            const auto left = std::chrono::milliseconds(std::max<qint64>(0, budgetMs - clock.elapsed()));
-            if (!m_changed.wait_for(lock, left, [this] { return m_queue.size() < MaxQueued || m_finished.load(); }))
-                return true;
+            m_changed.wait(lock, [this] { return m_queue.size() < MaxQueued || m_cancel.load(); });
         }
-        Batch batch;
-        batch.cells.reserve(BatchRows * SpreadsheetExport::ColumnCount);
-        batch.text.reserve(qsizetype(BatchRows) * 160);
-        QString reason;
-        DatabaseFailure failure;
-        // Records deleted meanwhile would shift the numbers chosen at the start.
-        if (m_engine.RecordCount() < m_recordsAtStart) {
-            reason = u"导出期间有记录被删除。"_s;
-            failure.detail = u"records were deleted during the export"_s;
+        push(std::move(batch), last);
+        batch = {};
+    };
+    while (!m_cancel.load() && !m_cursor->atEnd()) {
+        rows.clear();
+        if (!m_cursor->next(&rows)) {
+            stopReading(Failure::Reading, FailureReason::of(m_cursor->failure()), m_cursor->error());
+            return;
         }
-        SpreadsheetExport::Row row;
-        for (size_t n = 0; reason.isEmpty() && n < BatchRows && m_next < m_numbers.size(); ++n) {
-            if (!m_reader.read(m_numbers[m_next], &row, &failure)) {
-                reason = FailureReason::of(failure);
-                break;
+        for (const RowCursor::Row &row : rows) {
+            if (batch.cells.empty()) {
+                batch.cells.reserve(BatchRows * SpreadsheetExport::ColumnCount);
+                batch.text.reserve(qsizetype(BatchRows) * 160);
             }
-            for (const QString &cell : row) {
+            for (const QString &cell : SpreadsheetExport::CellsOf(row.values)) {
                 batch.cells.push_back(batch.text.size());
                 batch.text += XlsxWorkbook::cellUtf8(cell);
                 batch.text += '\0';
             }
-            ++m_next;
+            if (batch.cells.size() >= BatchRows * SpreadsheetExport::ColumnCount)
+                handOver(false);
         }
-        if (!reason.isEmpty()) {
-            // The worker throws away what it wrote; the reason is ours.
-            {
-                std::lock_guard lock(m_mutex);
-                m_result = {Failure::Reading, reason,
-                            u"SQLite %1, errno %2: %3"_s.arg(QString::number(failure.code),
-                                                             QString::number(failure.systemErrno), failure.detail)};
-            }
-            m_cancel = true;
-            m_allQueued = true;
-            push({}, true);
-            return false;
-        }
-        push(std::move(batch), false);
-        if (clock.elapsed() >= budgetMs)
-            break;
     }
-    if (m_next >= m_numbers.size()) {
-        m_allQueued = true;
-        push({}, true);
-        return false;
-    }
-    return true;
+    handOver(true);
 }
 
 void ExportJob::cancel()
@@ -146,7 +154,7 @@ void ExportJob::cancel()
 void ExportJob::work()
 {
     XlsxWorkbook book;
-    if (!book.open(m_tempPath)) {
+    if (!book.open(m_tempPath, QFileInfo(m_target).absolutePath())) {
         finishWith(Failure::Writing, book.reason(), book.errorString());
         return;
     }
@@ -200,6 +208,15 @@ void ExportJob::work()
         finishWith(Failure::Writing, book.reason(), book.errorString());
         return;
     }
+    // The library does not see every failed write of its own temporary
+    // files: a workbook is done only when it reads back with every row.
+    QString damage;
+    const int lastRow = XlsxCheck::lastRowNumber(m_tempPath, &damage);
+    if (lastRow != row) {
+        finishWith(Failure::Writing, u"写入的文件不完整（磁盘已满、文件过大或临时文件无法写入）。"_s,
+                   damage.isEmpty() ? u"the workbook holds %1 of %2 rows"_s.arg(lastRow).arg(row) : damage);
+        return;
+    }
     errno = 0;
     if (!AtomicFile::syncToDisk(m_tempPath)) {
         finishWithFileError(Failure::Writing, errno, u"cannot write the file to disk"_s);
@@ -236,6 +253,8 @@ void ExportJob::finishWith(Failure failure, const QString &reason, const QString
 
 ExportJob::Result ExportJob::waitForFinished()
 {
+    if (m_reader.joinable())
+        m_reader.join();
     if (m_worker.joinable())
         m_worker.join();
     return result();

@@ -8,18 +8,22 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 class RecordEngine;
 
-// Writes the rows of chosen examinations into a workbook. The caller's
-// thread reads the records in slices (the database belongs to it), a worker
-// thread writes the workbook, so neither waits for the other for long and
-// the window stays responsive. The workbook is made under a temporary name
-// beside the target and renamed over it only when it is complete: a failure
-// or a cancel leaves an existing file as it was.
+class RowCursor;
+
+// Writes the rows of the examinations a filter chooses into a workbook. A
+// reader thread counts and reads the records through a cursor of its own on
+// the database's connection, a writer thread writes the workbook, so the
+// window only shows the progress and never waits for either. The workbook is
+// made under a temporary name beside the target, read back when finished, and
+// renamed over the target only when it holds every row: a failure or a
+// cancel leaves an existing file as it was.
 class ExportJob final : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +34,7 @@ public:
         Reading, // a record could not be read
         Writing, // the workbook could not be written (disk full, a file-size limit)
         Replacing,
+        TooMany, // more rows than a worksheet holds; count() says how many
     };
     struct Result {
         Failure failure = Failure::None;
@@ -38,53 +43,52 @@ public:
         bool ok() const { return failure == Failure::None; }
     };
 
-    ExportJob(RecordEngine &engine, std::vector<int> recordNumbers, const QString &targetPath,
+    // Starts nothing yet; the engine must stay open while the job runs.
+    ExportJob(RecordEngine &engine, const SpreadsheetExport::Filter &filter, const QString &targetPath,
               QObject *parent = nullptr);
-    // Cancels a running job and waits for its worker.
+    // Cancels a running job and waits for its threads.
     ~ExportJob() override;
 
-    // Makes the temporary file and starts the worker with the header row.
+    // Makes the temporary file and the cursor, and starts both threads.
     bool start();
-    // Reads rows for about `budgetMs` and hands them over; true while rows
-    // remain to be read. Waits (within the budget) while the worker is behind.
-    bool readMore(int budgetMs);
     void cancel();
 
-    int total() const { return int(m_numbers.size()); }
+    // How many examinations the filter chose; -1 until they were counted.
+    int total() const { return m_total.load(); }
     int rowsWritten() const { return m_written.load(); }
     bool isFinished() const { return m_finished.load(); }
-    // Blocks until the worker is done (after every row was read, or a cancel).
+    // Blocks until both threads are done.
     Result waitForFinished();
     // Valid once finished.
     Result result() const;
     QString temporaryPath() const { return m_tempPath; }
 
 signals:
-    // From the worker, once; queued to the job's thread.
+    // From the writer, once; queued to the job's thread.
     void finished();
 
 private:
-    // Rows handed to the worker as their cells' UTF-8 texts, each ended by a
+    // Rows handed to the writer as their cells' UTF-8 texts, each ended by a
     // zero, in one buffer: one allocation per batch crosses the threads.
     struct Batch {
         QByteArray text;
         std::vector<qsizetype> cells; // start of each cell in text, ColumnCount per row
         bool empty() const { return cells.empty(); }
     };
+    void read();
     void work();
     void push(Batch batch, bool last);
+    // Stops both threads with the reader's reason; the writer throws away what it wrote.
+    void stopReading(Failure failure, const QString &reason, const QString &detail);
     void finishWith(Failure failure, const QString &reason = {}, const QString &detail = {});
     // A failed write of the workbook file, told by the system's error number.
     void finishWithFileError(Failure failure, int systemErrno, const QString &what);
 
     RecordEngine &m_engine;
-    SpreadsheetExport::RowReader m_reader;
-    std::vector<int> m_numbers;
+    SpreadsheetExport::Filter m_filter;
     QString m_target;
     QString m_tempPath;
-    size_t m_next = 0; // next record to read
-    int m_recordsAtStart = 0;
-    bool m_allQueued = false;
+    std::unique_ptr<RowCursor> m_cursor;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -93,6 +97,8 @@ private:
     Result m_result;
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_finished{false};
+    std::atomic<int> m_total{-1};
     std::atomic<int> m_written{0};
+    std::thread m_reader;
     std::thread m_worker;
 };

@@ -60,7 +60,7 @@ QString WorkbookPath(const QString &chosen)
     return chosen;
 }
 
-bool MatchingRecords(RecordEngine &engine, const Filter &filter, std::vector<int> *numbers, DatabaseFailure *failure)
+Condition ConditionOf(const Filter &filter)
 {
     QDate start = filter.first;
     QDate end = filter.second;
@@ -77,46 +77,35 @@ bool MatchingRecords(RecordEngine &engine, const Filter &filter, std::vector<int
     }
     if (!filter.department.isEmpty())
         condition.also(F::送检科室, Op::Equal, filter.department);
-    if (!engine.RecordNumbers(condition, numbers)) {
+    return condition;
+}
+
+bool MatchingRecords(RecordEngine &engine, const Filter &filter, std::vector<int> *numbers, DatabaseFailure *failure)
+{
+    if (!engine.RecordNumbers(ConditionOf(filter), numbers)) {
         *failure = engine.lastFailure();
         return false;
     }
     return true;
 }
 
-RowReader::RowReader(RecordEngine &engine) : m_engine(engine)
+const QStringList &FieldNames()
 {
-    static const std::array<QString, 11> names = {F::时间, F::姓名, F::性别,     F::年龄,     F::年龄单位, F::地址标识,
-                                                  F::地址, F::诊断, F::送检科室, F::送检医师, F::检查医师};
-    const FieldList fields = engine.Fields();
-    for (size_t i = 0; i < names.size(); ++i) {
-        for (int f = 0; f < fields.size(); ++f) {
-            if (fields.at(f).name.compare(names[i], Qt::CaseInsensitive) == 0)
-                m_fields[i] = f + 1;
-        }
-    }
+    static const QStringList names = {F::时间, F::姓名, F::性别,     F::年龄,     F::年龄单位, F::地址标识,
+                                      F::地址, F::诊断, F::送检科室, F::送检医师, F::检查医师};
+    return names;
 }
 
-bool RowReader::read(int number, Row *row, DatabaseFailure *failure)
+Row CellsOf(const QList<QVariant> &v)
 {
-    if (!m_engine.GoTo(number)) {
-        *failure = {0, 0, u"no record %1"_s.arg(number)};
-        return false;
-    }
-    std::array<QVariant, 11> v;
-    for (size_t i = 0; i < v.size(); ++i) {
-        v[i] = m_fields[i] > 0 ? m_engine.Read(m_fields[i]) : QVariant();
-        if (!v[i].isValid()) {
-            *failure = m_fields[i] > 0 ? m_engine.lastFailure() : DatabaseFailure{0, 0, u"a field is missing"_s};
-            return false;
-        }
-    }
     static const QStringList sexes = {u"未知"_s, u"男"_s, u"女"_s};
     static const QStringList units = {u"岁"_s, u"月"_s, u"天"_s};
+    Row r;
+    if (v.size() < FieldNames().size())
+        return r;
     const int sex = v[2].toInt();
     const int unit = v[4].toInt();
     const int addressKind = v[5].toInt();
-    Row &r = *row;
     r[0] = RecordSearch::dateText(v[0].toDateTime());
     r[1] = v[1].toString();
     r[2] = sex >= 0 && sex < sexes.size() ? sexes.at(sex) : QString();
@@ -127,6 +116,36 @@ bool RowReader::read(int number, Row *row, DatabaseFailure *failure)
     r[9] = v[8].toString();
     r[10] = v[9].toString();
     r[11] = v[10].toString();
+    return r;
+}
+
+RowReader::RowReader(RecordEngine &engine) : m_engine(engine)
+{
+    const QStringList &names = FieldNames();
+    const FieldList fields = engine.Fields();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        for (int f = 0; f < fields.size(); ++f) {
+            if (fields.at(f).name.compare(names[i], Qt::CaseInsensitive) == 0)
+                m_fields[size_t(i)] = f + 1;
+        }
+    }
+}
+
+bool RowReader::read(int number, Row *row, DatabaseFailure *failure)
+{
+    if (!m_engine.GoTo(number)) {
+        *failure = {0, 0, u"no record %1"_s.arg(number)};
+        return false;
+    }
+    QList<QVariant> v(qsizetype(m_fields.size()));
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        v[qsizetype(i)] = m_fields[i] > 0 ? m_engine.Read(m_fields[i]) : QVariant();
+        if (!v[qsizetype(i)].isValid()) {
+            *failure = m_fields[i] > 0 ? m_engine.lastFailure() : DatabaseFailure{0, 0, u"a field is missing"_s};
+            return false;
+        }
+    }
+    *row = CellsOf(v);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Condition.h"
 #include "DatabaseFailure.h"
 
 #include <QDate>
@@ -48,8 +49,15 @@ QString DepartmentFilter(const QString &boxText);
 // ".xls", whose old format the workbook is not.
 QString WorkbookPath(const QString &chosen);
 
+// The condition the filter stands for.
+Condition ConditionOf(const Filter &filter);
 // Record numbers of the examinations that pass the filter, in table order.
 bool MatchingRecords(RecordEngine &engine, const Filter &filter, std::vector<int> *numbers, DatabaseFailure *failure);
+// The fields a row is made of, and the row's cells from their values as Read
+// gives them, in that order.
+const QStringList &FieldNames();
+Row CellsOf(const QList<QVariant> &values);
+
 // Reads the cells of examinations, the fields found once by name.
 class RowReader {
 public:

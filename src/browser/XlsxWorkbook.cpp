@@ -52,7 +52,7 @@ QString XlsxWorkbook::reason() const
     }
 }
 
-bool XlsxWorkbook::open(const QString &path)
+bool XlsxWorkbook::open(const QString &path, const QString &temporaryFolder)
 {
     discard();
     m_error.clear();
@@ -60,6 +60,8 @@ bool XlsxWorkbook::open(const QString &path)
     m_errno = 0;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
+    m_temporaryFolder = QFile::encodeName(temporaryFolder);
+    options.tmpdir = m_temporaryFolder.data();
     errno = 0;
     m_workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!m_workbook)

@@ -16,8 +16,9 @@ public:
     XlsxWorkbook(const XlsxWorkbook &) = delete;
     XlsxWorkbook &operator=(const XlsxWorkbook &) = delete;
 
-    // The file is written only by close().
-    bool open(const QString &path);
+    // The file is written only by close(). The library's own temporary files
+    // go into `temporaryFolder`, beside the file, not into the system's.
+    bool open(const QString &path, const QString &temporaryFolder);
     // Row and column from 0; an empty text leaves the cell empty.
     bool writeText(int row, int column, const QString &text);
     // The same with the text already in the form cellUtf8() gives.
@@ -43,6 +44,7 @@ public:
 private:
     bool fail(int code);
 
+    QByteArray m_temporaryFolder; // the library keeps the pointer
     lxw_workbook *m_workbook = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     QString m_error;

@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "RecordFile.h"
 #include "RecordStorage.h"
+#include "RowCursor.h"
 #include "SearchCursor.h"
 
 #include <QFile>
@@ -336,6 +337,20 @@ std::unique_ptr<SearchCursor> RecordEngine::StartSearch(const QList<SearchIndex:
     std::unique_ptr<SearchCursor> cursor = f->startSearch(match, terms, sliceRows);
     if (!cursor)
         fail(f->lastError());
+    return cursor;
+}
+
+std::unique_ptr<RowCursor> RecordEngine::StartRowRead(const Condition &condition, const QStringList &fields,
+                                                      qint64 sliceRows)
+{
+    RecordFile *f = current();
+    if (!f) {
+        failCurrent();
+        return nullptr;
+    }
+    std::unique_ptr<RowCursor> cursor = f->startRowRead(condition, fields, sliceRows);
+    if (!cursor)
+        fail(f->lastFailure());
     return cursor;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 class RecordFile;
+class RowCursor;
 class SearchCursor;
 class SqlStatement;
 struct sqlite3;
@@ -145,6 +146,12 @@ public:
     // The same search answered whole by the index, to be read in slices on
     // another thread; null when the index cannot answer (the caller tests
     // record by record). The cursor must be gone before the database closes.
+    // The records meeting a condition (SQL-only clauses: no large field, no
+    // predicate) with the values of the named fields, to be read in slices
+    // on another thread; null on a failure. The cursor must be gone before
+    // the database closes.
+    std::unique_ptr<RowCursor> StartRowRead(const Condition &condition, const QStringList &fields,
+                                            qint64 sliceRows);
     std::unique_ptr<SearchCursor> StartSearch(const QList<SearchIndex::Term> &terms, qint64 sliceRows);
     // Record numbers of row ids a search found, ascending; ids no record has
     // any more are left out.

@@ -22,6 +22,7 @@
 
 struct sqlite3;
 class RecordEngine;
+class RowCursor;
 class SearchCursor;
 
 // One open record database file: an SQLite connection with the field list,
@@ -138,6 +139,10 @@ public:
     std::unique_ptr<SearchCursor> startSearch(const QString &match, const QList<SearchIndex::Term> &terms,
                                               qint64 sliceRows);
     // The record number of a row id; 0 when no record has it (any more).
+    // The records meeting a condition of SQL-only clauses, with the values of
+    // the named fields, for reading in slices on another thread.
+    std::unique_ptr<RowCursor> startRowRead(const Condition &condition, const QStringList &fieldNames,
+                                            qint64 sliceRows);
     int numberOfRowId(qint64 rowid) const;
     // A field of another record, leaving the current position where it is.
     [[nodiscard]] std::optional<QVariant> readAt(int number, int field);

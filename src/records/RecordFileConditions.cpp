@@ -5,6 +5,7 @@
 #include "FieldCodec.h"
 #include "RecordEngine.h"
 #include "RecordStorage.h"
+#include "RowCursor.h"
 #include "SearchCursor.h"
 #include "SearchIndex.h"
 
@@ -368,4 +369,42 @@ bool RecordFile::shiftNumbers(const QList<FieldShift> &shifts, const Condition &
     for (int i = 0; i < binds.size(); ++i)
         update.bindVariant(i + 1, binds.at(i));
     return update.exec() || failSql();
+}
+
+std::unique_ptr<RowCursor> RecordFile::startRowRead(const Condition &condition, const QStringList &fieldNames,
+                                                   qint64 sliceRows)
+{
+    if (!isSqlOnly(condition)) {
+        fail(u"the condition needs more than SQL"_s);
+        return nullptr;
+    }
+    QByteArray head = "SELECT rid";
+    FieldList fields;
+    for (const QString &name : fieldNames) {
+        const int field = fieldIndex(name);
+        if (field < 0) {
+            fail(u"no such field: "_s + name);
+            return nullptr;
+        }
+        const FieldDef &def = m_fields.at(field);
+        fields.append(def);
+        if (isLargeField(def.type))
+            head += ", (SELECT v FROM " + largeTableFor(field) + " WHERE rid = records.rid)";
+        else
+            head += ", " + columnFor(field);
+    }
+    SqlStatement last(m_db, "SELECT coalesce(max(rid), 0) FROM records");
+    if (last.step() != SQLITE_ROW) {
+        failSql();
+        return nullptr;
+    }
+    const QList<QVariant> range = {0, 0};
+    SqlStatement rows = prepareWhere(head + " FROM records", condition, std::numeric_limits<qint64>::min(),
+                                     "AND rid >= ? AND rid <= ? ORDER BY rid", range);
+    SqlStatement count = prepareWhere("SELECT count(*) FROM records", condition, std::numeric_limits<qint64>::min(),
+                                      "AND rid >= ? AND rid <= ?", range);
+    if (!rows.isValid() || !count.isValid())
+        return nullptr;
+    return std::make_unique<RowCursor>(std::move(rows), std::move(count), std::move(fields), last.columnInt(0),
+                                       sliceRows);
 }

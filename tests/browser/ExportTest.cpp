@@ -175,7 +175,7 @@ class ExportTest : public QObject {
     std::unique_ptr<QTemporaryDir> m_outDir;
     QTemporaryDir &m_out() { return *m_outDir; }
 
-    void openLoggedIn(bool damaged)
+    void openLoggedIn(bool damaged, bool many)
     {
         const QString db = m_f->documents.filePath(u"records.edb"_s);
         {
@@ -198,6 +198,13 @@ class ExportTest : public QObject {
                 engine.Write(F::描述, u"不导出的所见"_s);
                 engine.Write(F::送检医师, u"李医生"_s);
                 engine.Write(F::检查医师, u"王医生"_s);
+            }
+            // Enough examinations for a sheet several times the size of its workbook.
+            for (int i = 0; many && i < 3000; ++i) {
+                if (!appendTreeRow(engine, {5, u"3—丁"_s, 0}) || !engine.Write(F::姓名, u"丁"_s) ||
+                    !engine.Write(F::时间, QDateTime(QDate(2008, 4, 3), QTime(9, 0))) ||
+                    !engine.Write(F::诊断, u"肝胆胰脾未见明显异常"_s))
+                    qFatal("cannot write an examination");
             }
             if (!engine.Commit())
                 qFatal("cannot commit");
@@ -230,7 +237,10 @@ private slots:
     {
         m_f = std::make_unique<WindowFixture>();
         m_outDir = std::make_unique<QTemporaryDir>();
-        openLoggedIn(QByteArray(QTest::currentTestFunction()) == "aDamagedRecordStopsTheExport");
+        const QByteArray test = QTest::currentTestFunction();
+        // A cancel needs an export that lasts longer than the click after the start.
+        openLoggedIn(test == "aDamagedRecordStopsTheExport",
+                     test == "aShortWorkbookIsNeverReportedAsDone" || test == "cancelKeepsTheOldFile");
     }
     void cleanup()
     {
@@ -369,14 +379,12 @@ private slots:
         TestSupport::writeFile(path, "old bytes");
         m_files->answer = path;
         setPeriod(QDate(2008, 1, 1), QDate(2008, 12, 31));
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit before{};
-        getrlimit(RLIMIT_FSIZE, &before);
-        const rlimit small{2048, before.rlim_max};
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        named<QPushButton>(m_w, u"导出全员按钮"_s)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_w->exporter()->isRunning(), 30000);
-        setrlimit(RLIMIT_FSIZE, &before);
+        // The day's backup, started by the login, must not meet the limit too.
+        QVERIFY(WindowFixture::waitForLoginBackup(*m_w));
+        {
+            TestSupport::FileSizeLimit limit(2048);
+            exportWith(u"导出全员按钮"_s);
+        }
         QCOMPARE(m_f->messages->shown.size(), 1);
         QCOMPARE(m_f->messages->shown.first().title, u"提示"_s);
         QCOMPARE(m_f->messages->shown.first().text,
@@ -384,6 +392,35 @@ private slots:
                  u"原因：文件已达到系统允许的最大长度。"_s);
         QCOMPARE(TestSupport::readFile(path), QByteArray("old bytes"));
         QCOMPARE(filesIn(m_out().path()), QStringList{u"满.xlsx"_s});
+    }
+
+    // The library writes the sheet's rows to a temporary file of its own and
+    // does not see those writes fail: under a limit that the finished, packed
+    // workbook still meets, it makes a workbook of the rows it had. Read
+    // back, it is found short; the old file stays.
+    void aShortWorkbookIsNeverReportedAsDone()
+    {
+        const QString path = m_out().filePath(u"短.xlsx"_s);
+        TestSupport::writeFile(path, "old bytes");
+        m_files->answer = path;
+        setPeriod(QDate(2008, 1, 1), QDate(2008, 12, 31));
+        QVERIFY(WindowFixture::waitForLoginBackup(*m_w));
+        {
+            TestSupport::FileSizeLimit limit(256 * 1024);
+            exportWith(u"导出全员按钮"_s);
+        }
+        QCOMPARE(m_f->messages->shown.size(), 1);
+        QCOMPARE(m_f->messages->shown.first().text,
+                 u"导出失败：文件无法写入（磁盘已满、文件夹只读或文件过大），原有文件没有改动。\n"
+                 u"原因：写入的文件不完整（磁盘已满、文件过大或临时文件无法写入）。"_s);
+        QCOMPARE(TestSupport::readFile(path), QByteArray("old bytes"));
+        QCOMPARE(filesIn(m_out().path()), QStringList{u"短.xlsx"_s});
+
+        // Without the limit every row is there.
+        m_f->messages->shown.clear();
+        exportWith(u"导出全员按钮"_s);
+        QVERIFY(m_f->messages->shown.isEmpty());
+        QCOMPARE(readSheet(path).size(), 1 + 5 + 3000);
     }
 
     // A folder that takes no new file: a read-only file system (as root,

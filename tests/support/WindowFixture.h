@@ -1,11 +1,14 @@
 #pragma once
 
+#include "BackupJob.h"
 #include "LoginController.h"
 #include "MainWindow.h"
 #include "RecordingMessageBoxes.h"
 #include "TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QTest>
 
 #include <QTemporaryDir>
 
@@ -39,5 +42,19 @@ struct WindowFixture {
         TestSupport::named<QPushButton>(&w, QStringLiteral("确定登录按钮"))->click();
         w.login()->waitForChecks();
         return w.values().LoggedIn;
+    }
+    // Waits until the day's backup the login started has ended, so that a
+    // test that limits or fills the disk afterwards meets only its own writes.
+    static bool waitForLoginBackup(MainWindow &w, int timeoutMs = 60000)
+    {
+        const auto running = [&w] {
+            BackupJob *job = w.database().backup();
+            return job && job->isRunning();
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (running() && clock.elapsed() < timeoutMs)
+            QTest::qWait(20);
+        return !running();
     }
 };

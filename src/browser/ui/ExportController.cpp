@@ -23,8 +23,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Reading time per turn of the event loop: the window answers in between.
-constexpr int SliceMs = 15;
+// How often the progress bar follows the threads.
+constexpr int ProgressMs = 50;
 
 // The job's reason for the message; what the library or the system said goes to the error output.
 QString reported(const ExportJob::Result &result)
@@ -38,7 +38,7 @@ QString reported(const ExportJob::Result &result)
 ExportController::ExportController(const PageContext &context, QObject *parent)
     : QObject(parent), m_s(context), m_pump(new QTimer(this))
 {
-    m_pump->setInterval(0);
+    m_pump->setInterval(ProgressMs);
     connect(m_pump, &QTimer::timeout, this, &ExportController::step);
     // Like the other department boxes it takes a typed name as well as one of its list.
     findControl<QComboBox>(m_s.window, u"导出科组合框"_s)->setEditable(true);
@@ -99,36 +99,23 @@ void ExportController::run(const std::optional<SpreadsheetExport::Person> &perso
         SpreadsheetExport::DepartmentFilter(findControl<QComboBox>(m_s.window, u"导出科组合框"_s)->currentText());
     filter.person = person;
     m_s.database->makeCurrent();
-    std::vector<int> numbers;
-    DatabaseFailure failure;
-    // One pass over the table: under a second for a million examinations.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool matched = SpreadsheetExport::MatchingRecords(m_s.database->engine(), filter, &numbers, &failure);
-    QApplication::restoreOverrideCursor();
-    if (!matched) {
-        tell(u"导出失败：记录无法读取。\n原因："_s + FailureReason::reported(failure));
-        return;
-    }
-    if (numbers.size() >= size_t(XlsxWorkbook::MaxRows)) {
-        tell(u"导出失败：此时间段有%1条记录，超过了EXCEL工作表能容纳的%2行，请缩短时间段后分次导出。"_s
-                 .arg(numbers.size())
-                 .arg(XlsxWorkbook::MaxRows - 1));
-        return;
-    }
 
     m_target = path;
-    m_job = new ExportJob(m_s.database->engine(), std::move(numbers), path);
+    m_job = new ExportJob(m_s.database->engine(), filter, path);
     connect(m_job, &ExportJob::finished, this, &ExportController::onFinished);
     if (!m_job->start()) {
         const ExportJob::Result result = m_job->result();
         delete m_job;
         m_job = nullptr;
-        tell(u"导出失败：无法在所选的文件夹中写入文件（文件夹不存在或只读），原有文件没有改动。\n原因："_s +
-             reported(result));
+        tell(result.failure == ExportJob::Failure::Reading
+                 ? u"导出失败：记录无法读取。\n原因："_s + reported(result)
+                 : u"导出失败：无法在所选的文件夹中写入文件（文件夹不存在或只读），原有文件没有改动。\n原因："_s +
+                       reported(result));
         return;
     }
     setButtonsEnabled(false);
-    m_progress = new QProgressDialog(u"正在导出…"_s, QString(), 0, std::max(1, m_job->total()), m_s.window);
+    // The maximum is known once the reader has counted the examinations.
+    m_progress = new QProgressDialog(u"正在导出…"_s, QString(), 0, 1, m_s.window);
     auto *cancel = new QPushButton(u"取消"_s, m_progress);
     cancel->setObjectName(u"导出取消按钮"_s);
     m_progress->setCancelButton(cancel);
@@ -152,10 +139,25 @@ void ExportController::step()
         m_pump->stop();
         return;
     }
-    if (!m_job->readMore(SliceMs))
-        m_pump->stop(); // every row is handed over; the worker says when it is done
-    if (m_progress)
+    if (m_progress && m_job->total() >= 0) {
+        m_progress->setMaximum(std::max(1, m_job->total()));
         m_progress->setValue(std::min(m_job->rowsWritten(), m_progress->maximum()));
+    }
+}
+
+void ExportController::stop()
+{
+    if (!m_job)
+        return;
+    m_pump->stop();
+    // Cancels the threads and waits for them; the old file stays as it was.
+    delete m_job;
+    m_job = nullptr;
+    if (m_progress) {
+        m_progress->hide();
+        m_progress->deleteLater();
+    }
+    setButtonsEnabled(true);
 }
 
 void ExportController::onFinished()
@@ -165,6 +167,7 @@ void ExportController::onFinished()
     m_pump->stop();
     const ExportJob::Result result = m_job->waitForFinished();
     const int rows = m_job->rowsWritten();
+    const int total = m_job->total();
     delete m_job;
     m_job = nullptr;
     if (m_progress) {
@@ -187,6 +190,10 @@ void ExportController::onFinished()
         return;
     case F::Replacing:
         tell(u"导出失败：无法替换原有文件，原有文件没有改动。\n原因："_s + reported(result));
+        return;
+    case F::TooMany:
+        tell(u"导出失败：此时间段有%1条记录，超过了EXCEL工作表能容纳的%2行，请缩短时间段后分次导出。"_s.arg(total).arg(
+            XlsxWorkbook::MaxRows - 1));
         return;
     case F::Reading:
         tell(u"导出失败：记录无法读取，原有文件没有改动。\n原因："_s + reported(result));

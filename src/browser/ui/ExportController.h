@@ -29,6 +29,9 @@ public:
     void exportAll();
     void exportPerson();
     bool isRunning() const { return m_job != nullptr; }
+    // Cancels a running export without a word (the database is closing) and
+    // waits for its threads.
+    void stop();
     QProgressDialog *progress() const { return m_progress; }
 
     static constexpr int ProgressDelayMs = 500;
