@@ -64,7 +64,12 @@ bool BackupJob::launch()
     m_worker = std::thread([this, attempt, hooks] {
         // The doctor's typing comes first: on a busy processor the copy
         // yields to the window's thread (a per-thread nice value on Linux).
-        setpriority(PRIO_PROCESS, pid_t(::gettid()), WorkerNice);
+        const pid_t tid = ::gettid();
+        if (!m_hurried)
+            setpriority(PRIO_PROCESS, tid, WorkerNice);
+        m_workerTid = tid;
+        if (m_hurried) // hurried before the number was known
+            setpriority(PRIO_PROCESS, tid, 0);
         m_workerResult = RecordBackup::backUp(m_source, m_snapshot, m_request, hooks);
         QMetaObject::invokeMethod(
             this, [this, attempt] { onWorkerDone(attempt); }, Qt::QueuedConnection);
@@ -89,6 +94,13 @@ void BackupJob::onWorkerDone(int attempt)
     }
     m_running = false;
     emit finished();
+}
+
+void BackupJob::hurry()
+{
+    m_hurried = true;
+    if (const pid_t tid = m_workerTid.load(); tid > 0 && m_running)
+        setpriority(PRIO_PROCESS, tid, 0); // refused without the right to raise a priority: the copy goes on as it was
 }
 
 void BackupJob::waitForFinished()

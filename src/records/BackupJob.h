@@ -8,6 +8,8 @@
 #include <functional>
 #include <thread>
 
+#include <sys/types.h>
+
 struct sqlite3;
 
 // One backup of the open record database on a worker thread. The snapshot is
@@ -32,6 +34,10 @@ public:
     bool start();
     bool isRunning() const { return m_running; }
     void cancel() { m_cancel = true; }
+    // The doctor waits for the copy (the window is closing): it no longer
+    // yields to the window's thread, where the system lets a process take
+    // its priority back.
+    void hurry();
     // Blocks until the worker has ended and finished() has been emitted.
     void waitForFinished();
 
@@ -61,6 +67,8 @@ private:
     std::thread m_worker;
     std::atomic_bool m_cancel = false;
     std::atomic_int m_percent = -1;
+    std::atomic_bool m_hurried = false;
+    std::atomic<pid_t> m_workerTid = 0;
     int m_launch = 0;
     int m_reported = 0;
     int m_attempts = 0;

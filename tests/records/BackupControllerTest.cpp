@@ -160,6 +160,30 @@ private slots:
         QVERIFY(copy.Open(QDir(folder()).filePath(u"记录库-2026-12-13.edb"_s), u"备份"_s, true));
         QCOMPARE(copy.RecordCount(), records);
     }
+
+    // One close request, made while the login's copy still runs and after a
+    // filing that copy may or may not hold, closes the window: after the
+    // copy, and after the shutdown copy of what was filed when one is due.
+    void oneCloseRequestCloses()
+    {
+        RecordBackup::Hooks slow;
+        slow.pagesPerStep = 1;
+        slow.progress = [](int, int) { QThread::msleep(5); };
+        MainWindow &w = startAndLogIn(slow);
+        QVERIFY(running());
+        ExaminationEntry entry;
+        entry.name = u"王五"_s;
+        entry.time = m_clock->moment;
+        QVERIFY(Filing::FileExamination(w.database().engine(), entry).ok);
+        const int records = w.database().engine().RecordCount();
+        QVERIFY(!w.close());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 60000);
+        QVERIFY(!running());
+
+        RecordEngine copy;
+        QVERIFY(copy.Open(QDir(folder()).filePath(u"记录库-2026-12-13.edb"_s), u"备份"_s, true));
+        QCOMPARE(copy.RecordCount(), records);
+    }
 };
 
 QTEST_MAIN(BackupControllerTest)

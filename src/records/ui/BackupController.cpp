@@ -22,13 +22,16 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int ProgressWindowDelayMs = 1000;
+constexpr int CloseWatchMs = 250;
 const auto Running = u"正在备份…"_s;
 
 } // namespace
 
 BackupController::BackupController(const PageContext &context, QObject *parent)
-    : QObject(parent), m_s(context), m_progressDelay(new QTimer(this))
+    : QObject(parent), m_s(context), m_progressDelay(new QTimer(this)), m_closeWatch(new QTimer(this))
 {
+    m_closeWatch->setInterval(CloseWatchMs);
+    connect(m_closeWatch, &QTimer::timeout, this, &BackupController::closeWhenDone);
     m_progressDelay->setSingleShot(true);
     m_progressDelay->setInterval(ProgressWindowDelayMs);
     connect(m_progressDelay, &QTimer::timeout, this, &BackupController::showProgressWindow);
@@ -104,7 +107,21 @@ void BackupController::onFinished()
     if (m_progress)
         m_progress->hide();
     // Closed again from the event loop, not from inside the job's report.
-    QTimer::singleShot(0, m_s.window, [window = m_s.window] { window->close(); });
+    QTimer::singleShot(0, this, &BackupController::closeWhenDone);
+}
+
+void BackupController::closeWhenDone()
+{
+    if (!m_closing || (m_job && m_job->isRunning()))
+        return;
+    m_closeWatch->stop();
+    if (m_progress)
+        m_progress->hide();
+    // A shutdown copy that this close starts turns it away once more and
+    // comes back here when it has ended.
+    m_closing = false;
+    if (!m_s.window->close())
+        waitBeforeClosing();
 }
 
 bool BackupController::readyToClose()
@@ -135,6 +152,9 @@ void BackupController::waitBeforeClosing()
             child->setEnabled(false);
     }
     m_progressDelay->start();
+    m_closeWatch->start();
+    if (m_job)
+        m_job->hurry();
 }
 
 void BackupController::showProgressWindow()

@@ -43,11 +43,15 @@ private:
     void onFinished();
     void waitBeforeClosing();
     void showProgressWindow();
+    void closeWhenDone();
 
     PageContext m_s;
     RecordBackup::Hooks m_hooks;
     QPointer<BackupJob> m_job;
     QTimer *m_progressDelay;
+    // While a close waits: looks whether the copy has ended, in case its
+    // report was missed, so that one close request always closes.
+    QTimer *m_closeWatch;
     BackupProgressWindow *m_progress = nullptr;
     bool m_closing = false;
     bool m_shutdownBackupStarted = false;
