@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -42,33 +41,32 @@ ExportJob::~ExportJob()
     if (m_worker.joinable())
         m_worker.join();
     m_cursor.reset();
-    if (!m_tempPath.isEmpty() && !result().ok())
-        QFile::remove(m_tempPath);
+    // An unfinished workbook goes with its file.
+    m_file.reset();
 }
 
 bool ExportJob::start()
 {
-    const QFileInfo target(m_target);
-    // Made beside the target, so that the rename stays on one file system.
-    QTemporaryFile temp(target.dir().filePath(u"."_s + target.fileName() + u".XXXXXX"_s));
-    temp.setAutoRemove(false);
+    // What a killed export left beside this target goes first.
+    AtomicFile::removeLeftovers(m_target);
+    // Made beside the target, so that the rename stays on one file system;
+    // without a name while it is written where the file system allows.
+    m_file = std::make_unique<AtomicFile::PendingFile>(m_target);
     errno = 0;
-    if (!temp.open()) {
+    if (!m_file->open()) {
         const int error = errno;
         std::lock_guard lock(m_mutex);
-        m_result = {Failure::Folder, FailureReason::ofFile(error), temp.errorString()};
+        m_result = {Failure::Folder, FailureReason::ofFile(error),
+                    QString::fromLocal8Bit(strerror(error ? error : EIO))};
         m_finished = true;
         return false;
     }
-    m_tempPath = temp.fileName();
-    temp.close();
-    QFile::setPermissions(m_tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
-                                          QFile::ReadGroup | QFile::ReadOther);
+    m_tempPath = m_file->writePath();
     m_cursor = m_engine.StartRowRead(SpreadsheetExport::ConditionOf(m_filter), SpreadsheetExport::FieldNames(),
                                      SliceRows);
     if (!m_cursor) {
         const DatabaseFailure failure = m_engine.lastFailure();
-        QFile::remove(m_tempPath);
+        m_file->discard();
         std::lock_guard lock(m_mutex);
         m_result = {Failure::Reading, FailureReason::of(failure), failure.detail};
         m_finished = true;
@@ -199,7 +197,6 @@ void ExportJob::work()
     }
     if (m_cancel.load()) {
         book.discard();
-        QFile::remove(m_tempPath);
         // A reading failure already said why.
         finishWith(Failure::Cancelled);
         return;
@@ -218,15 +215,10 @@ void ExportJob::work()
         return;
     }
     errno = 0;
-    if (!AtomicFile::syncToDisk(m_tempPath)) {
-        finishWithFileError(Failure::Writing, errno, u"cannot write the file to disk"_s);
+    if (!m_file->commit()) {
+        finishWithFileError(Failure::Replacing, errno, u"cannot put the new file in the old one's place"_s);
         return;
     }
-    if (::rename(QFile::encodeName(m_tempPath).constData(), QFile::encodeName(m_target).constData()) != 0) {
-        finishWithFileError(Failure::Replacing, errno, u"cannot rename the new file over the old one"_s);
-        return;
-    }
-    AtomicFile::syncToDisk(QFileInfo(m_target).absolutePath());
     m_tempPath.clear();
     finishWith(Failure::None);
 }
@@ -246,8 +238,6 @@ void ExportJob::finishWith(Failure failure, const QString &reason, const QString
         m_finished = true;
         m_changed.notify_all();
     }
-    if (failure != Failure::None && failure != Failure::Cancelled && !m_tempPath.isEmpty())
-        QFile::remove(m_tempPath);
     emit finished();
 }
 

@@ -16,6 +16,9 @@
 class RecordEngine;
 
 class RowCursor;
+namespace AtomicFile {
+class PendingFile;
+}
 
 // Writes the rows of the examinations a filter chooses into a workbook. A
 // reader thread counts and reads the records through a cursor of its own on
@@ -61,6 +64,7 @@ public:
     Result waitForFinished();
     // Valid once finished.
     Result result() const;
+    // Where the workbook is written until it is done.
     QString temporaryPath() const { return m_tempPath; }
 
 signals:
@@ -89,6 +93,7 @@ private:
     QString m_target;
     QString m_tempPath;
     std::unique_ptr<RowCursor> m_cursor;
+    std::unique_ptr<AtomicFile::PendingFile> m_file;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
