@@ -27,6 +27,20 @@ QString normaliseName(const QString &name)
     return name.mid(i).trimmed();
 }
 
+// A section or key name that would read back as another line: a key that
+// holds "=" or starts a section or comment, a section name holding "]", or
+// either with a character that ends a line.
+bool breaksLine(QStringView name, bool section)
+{
+    if (name.startsWith(u'[') || name.startsWith(u';') || name.startsWith(u'#'))
+        return true;
+    for (QChar c : name) {
+        if (c.unicode() < 0x20 || c == u'\x7f' || c == (section ? u']' : u'='))
+            return true;
+    }
+    return false;
+}
+
 bool sameName(QStringView a, QStringView b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -288,11 +302,14 @@ bool IniProfile::writeValue(const QString &section, const QString &key, const QS
 {
     const QString s = normaliseName(section);
     const QString k = normaliseName(key);
-    if (s.isEmpty() || k.isEmpty())
+    if (s.isEmpty() || k.isEmpty() || breaksLine(s, true) || breaksLine(k, false))
         return false;
-    // A line break in a value would split it into two lines of the file.
+    // A line break or NUL in a value would split it into two lines of the file.
     QString v = value;
-    v.replace(u'\r', u' ').replace(u'\n', u' ');
+    for (QChar &c : v) {
+        if (c == u'\r' || c == u'\n' || c == u'\0')
+            c = u' ';
+    }
     v = v.trimmed();
 
     const std::scoped_lock lock(m_mutex);

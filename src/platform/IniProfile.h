@@ -39,7 +39,10 @@ public:
     QString readValue(const QString &section, const QString &key, const QString &defaultValue) const;
     // Creates the file, section or key as needed. Returns false when the file
     // could not be written, and without writing when it is larger than
-    // MaxFileBytes or exists but cannot be read.
+    // MaxFileBytes or exists but cannot be read, or when the section or key
+    // name would not read back as one (a key holding "=", a section name
+    // holding "]", either starting with "[", ";" or "#" or holding a control
+    // character). Line breaks and NULs in the value become spaces.
     bool writeValue(const QString &section, const QString &key, const QString &value) const;
     bool deleteKey(const QString &section, const QString &key) const;
     // Every non-empty key name of the section, in file order.

@@ -35,6 +35,8 @@ private slots:
     void untouchedLinesKeepTheirBytes();
     void readsSeeOtherWriters_data();
     void readsSeeOtherWriters();
+    void namesThatWouldBreakALineAreRefused_data();
+    void namesThatWouldBreakALineAreRefused();
 
 private:
     QString path() const { return m_dir->filePath(u"set.dll"_s); }
@@ -332,6 +334,48 @@ void IniProfileTest::readsSeeOtherWriters()
     QVERIFY(ini.writeValue(u"set"_s, u"rjbt"_s, u"名称"_s));
     QCOMPARE(ini.readValue(u"set"_s, u"ztdx"_s, u"<default>"_s), expected);
     QCOMPARE(ini.listKeys(u"set"_s).contains(u"bgdbt"_s), Replace(how) != Replace::Removed);
+}
+
+void IniProfileTest::namesThatWouldBreakALineAreRefused_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("readBack");
+    QTest::newRow("key starts a section") << u"sjks"_s << u"[jcys]"_s << QString() << false << QString();
+    QTest::newRow("key holds =") << u"sjks"_s << u"a=b"_s << QString() << false << QString();
+    QTest::newRow("key starts a comment") << u"sjks"_s << u";x"_s << QString() << false << QString();
+    QTest::newRow("key starts a # comment") << u"sjks"_s << u"#x"_s << QString() << false << QString();
+    QTest::newRow("key with a line break") << u"sjks"_s << u"外\n[jcys]"_s << QString() << false << QString();
+    QTest::newRow("key with NUL") << u"sjks"_s << u"外\0[jcys]"_s << QString() << false << QString();
+    QTest::newRow("section holds ]") << u"a]b"_s << u"k"_s << QString() << false << QString();
+    QTest::newRow("value with a line break")
+        << u"sjks"_s << u"外科"_s << u"王\r\n[jcys]\r\ndlmm="_s << true << u"王  [jcys]  dlmm="_s;
+    QTest::newRow("value with NUL") << u"sjks"_s << u"外科"_s << u"王\0[jcys]\0dlmm="_s << true << u"王 [jcys] dlmm="_s;
+}
+
+void IniProfileTest::namesThatWouldBreakALineAreRefused()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, written);
+    QFETCH(QString, readBack);
+    TestSupport::writeFile(path(), "[sjks]\r\n[jcys]\r\ndlmm=hash\r\n");
+    const QByteArray before = TestSupport::readFile(path());
+    {
+        IniProfile ini(path());
+        QCOMPARE(ini.writeValue(section, key, value), written);
+    }
+    if (!written)
+        QCOMPARE(TestSupport::readFile(path()), before);
+    const IniProfile again(path());
+    QCOMPARE(again.readValue(u"jcys"_s, u"dlmm"_s, {}), u"hash"_s);
+    QCOMPARE(again.listKeys(u"sjks"_s), written ? QStringList{key} : QStringList{});
+    // The value stays on its one line, its line breaks made spaces.
+    if (written)
+        QCOMPARE(again.readValue(section, key, {}), readBack);
 }
 
 QTEST_APPLESS_MAIN(IniProfileTest)
