@@ -37,6 +37,7 @@ private slots:
     void readsSeeOtherWriters();
     void namesThatWouldBreakALineAreRefused_data();
     void namesThatWouldBreakALineAreRefused();
+    void namesOutsideGbkAreKept();
 
 private:
     QString path() const { return m_dir->filePath(u"set.dll"_s); }
@@ -376,6 +377,26 @@ void IniProfileTest::namesThatWouldBreakALineAreRefused()
     // The value stays on its one line, its line breaks made spaces.
     if (written)
         QCOMPARE(again.readValue(section, key, {}), readBack);
+}
+
+void IniProfileTest::namesOutsideGbkAreKept()
+{
+    // A department and a doctor from the hospital's worklist, beside GBK text
+    // an older workstation wrote: the GBK lines keep their bytes, the new
+    // names read back whole after a restart.
+    const QByteArray gbk = TestSupport::toGbk(u"[set]\r\nbgdbt=超声科报告\r\n"_s);
+    TestSupport::writeFile(path(), gbk);
+    {
+        const IniProfile ini(path());
+        QVERIFY(ini.writeValue(u"sjks"_s, u"钱𠮷科"_s, u"Zoë§钱𠮷§"_s));
+    }
+    const QByteArray bytes = TestSupport::readFile(path());
+    QVERIFY(bytes.startsWith(gbk));
+    QVERIFY(bytes.contains("Zo\x81\x30\x8A\x35"));
+    const IniProfile again(path());
+    QCOMPARE(again.listKeys(u"sjks"_s), QStringList{u"钱𠮷科"_s});
+    QCOMPARE(again.readValue(u"sjks"_s, u"钱𠮷科"_s, {}), u"Zoë§钱𠮷§"_s);
+    QCOMPARE(again.readValue(u"set"_s, u"bgdbt"_s, {}), u"超声科报告"_s);
 }
 
 QTEST_APPLESS_MAIN(IniProfileTest)
