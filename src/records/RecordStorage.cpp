@@ -47,9 +47,22 @@ QString lockPathFor(const QString &databasePath)
     return databasePath + u".lock"_s;
 }
 
-bool lock(FileLock &lock, const QString &databasePath)
+bool lock(FileLock &lock, const QString &databasePath, QString *refusal)
 {
-    return lock.acquire(lockPathFor(databasePath), 0644, FileLock::ReadOnlyFile::Lock) != FileLock::Outcome::Busy;
+    switch (lock.acquire(lockPathFor(databasePath), 0644, FileLock::ReadOnlyFile::Lock)) {
+    case FileLock::Outcome::Acquired:
+    case FileLock::Outcome::Unavailable:
+        return true;
+    case FileLock::Outcome::Busy:
+        if (refusal)
+            *refusal = QString::fromUtf16(LockBusy);
+        return false;
+    case FileLock::Outcome::NotAFile:
+        if (refusal)
+            *refusal = QString::fromUtf16(LockNotAFile);
+        return false;
+    }
+    return false;
 }
 
 bool replaceFile(const QString &path, const std::function<QString(sqlite3 *)> &fill, QString *error)
@@ -64,8 +77,8 @@ bool replaceFile(const QString &path, const std::function<QString(sqlite3 *)> &f
 
     // A database someone holds open must not be replaced under them.
     FileLock held;
-    if (!lock(held, path))
-        return setError(u"the database is in use"_s);
+    if (QString refusal; !lock(held, path, &refusal))
+        return setError(refusal);
 
     // Build the new file beside the target and move it into place, so that a
     // failure never leaves a half-made file under the target's name.
