@@ -186,8 +186,13 @@ SchemaObject sendQueueTable()
 QList<SchemaObject> optionalTables()
 {
     // The send queue of a workstation that sends; the deletion log of a file
-    // made before it (the first deletion adds it).
-    return {sendQueueTable(), deletionLogTable()};
+    // made before it (the first deletion adds it); SQLite's own statistics,
+    // which ANALYZE (run by someone with the sqlite3 tool) writes and which
+    // only guide its choice of index.
+    return {sendQueueTable(),
+            deletionLogTable(),
+            {"table", "sqlite_stat1", "CREATE TABLE sqlite_stat1(tbl,idx,stat)"},
+            {"table", "sqlite_stat4", "CREATE TABLE sqlite_stat4(tbl,idx,neq,nlt,ndlt,sample)"}};
 }
 
 QList<SchemaObject> schemaFor(const FieldList &fields, bool withSearchIndex)
