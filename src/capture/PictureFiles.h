@@ -4,8 +4,25 @@
 #include <QDateTime>
 #include <QString>
 
-// Where grabbed pictures go and how they are named.
+// Where grabbed pictures go and how they are named, and reading picture files.
 namespace PictureFiles {
+
+// A picture file as read, or why it was not.
+struct ReadFile {
+    enum Problem { None, NotAFile, TooLarge, Unreadable } problem = Unreadable;
+    QByteArray bytes;
+};
+
+// The most a picture file may hold: what Qt decodes at most (its allocation
+// limit), so nothing larger is ever read into memory.
+qint64 maxFileBytes();
+// Reads a picture file only when it is a regular file of at most
+// maxFileBytes(): a FIFO, a device (/dev/zero, /dev/urandom) or a folder is
+// never read, and the open never waits. Slow on a large file or a slow disk:
+// call it off the user-interface thread.
+ReadFile readFile(const QString &path);
+// Why a file was not read, in words for the hint line; empty for None.
+QString problemText(const QString &path, ReadFile::Problem problem);
 
 // The picture folder inside the given desktop folder.
 QString imageFolder(const QString &desktopFolder);

@@ -6,10 +6,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSize>
 #include <QStringList>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <limits>
 #include <vector>
@@ -26,6 +31,7 @@ struct Property {
     const char *name;
     Kind kind;
     qint64 maximum = std::numeric_limits<qint64>::max();
+    qint64 minimum = -1;
 };
 
 struct Element {
@@ -58,8 +64,10 @@ const std::vector<Element> &allowList()
         {"videobalance", false, {{"brightness", Kind::Number}, {"contrast", Kind::Number}, {"hue", Kind::Number},
                                  {"saturation", Kind::Number}}},
         {"capsfilter",   false, {{"caps", Kind::Caps}}},
-        {"queue",        false, {{"max-size-buffers", Kind::Integer}, {"max-size-bytes", Kind::Integer},
-                                 {"max-size-time", Kind::Integer}, {"leaky", Kind::Word}}},
+        // 0 would lift a limit; unbounded queues grow until memory runs out.
+        {"queue",        false, {{"max-size-buffers", Kind::Integer, kMaxQueueBuffers, 1},
+                                 {"max-size-bytes", Kind::Integer, kMaxQueueBytes, 1},
+                                 {"max-size-time", Kind::Integer, kMaxQueueNs, 1}, {"leaky", Kind::Word}}},
         // A sleep holds the streaming thread, and so a stop, for its length.
         {"identity",     false, {{"drop-probability", Kind::Number}, {"sleep-time", Kind::Integer, 5'000'000}}},
     };
@@ -122,30 +130,63 @@ QString checkCaps(const QString &text, QString *why)
             *why = u"视频源描述中的格式项 %1 不能使用"_s.arg(fields[i]);
             return {};
         }
+        // A size is a plain number within the largest frame.
+        if (name == u"width"_s || name == u"height"_s) {
+            bool ok = false;
+            const int side = value.toInt(&ok);
+            if (!ok || !matches(u"[0-9]{1,5}"_s, value) || side < 1 || side > kMaxFrameSide) {
+                *why = u"视频源描述中的画面尺寸 %1 不能使用（每边最大 %2）"_s.arg(fields[i]).arg(kMaxFrameSide);
+                return {};
+            }
+        }
     }
     return fields.join(u',');
 }
 
 // A picture file must be a regular file where it finally points: a FIFO
 // would block the open until someone writes to it, a device or a file of
-// /proc may never end or never answer.
-QString checkPictureFile(const QString &path, QString *why)
+// /proc may never end or never answer. It is opened here without waiting and
+// checked through the open file, which the pipeline then reads: the name is
+// never opened again. Its picture must fit the largest frame. The open file,
+// or -1 with why.
+int openPictureFile(const QString &path, QString *why)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
-    struct stat st {};
-    const bool regular = QFileInfo(path).isAbsolute() && !canonical.isEmpty() &&
-                         ::lstat(QFile::encodeName(canonical).constData(), &st) == 0 && S_ISREG(st.st_mode);
     const bool special =
         canonical.startsWith(u"/proc/"_s) || canonical.startsWith(u"/sys/"_s) || canonical.startsWith(u"/dev/"_s);
-    if (!regular || special || canonical.contains(u'"') || canonical.contains(u'\\')) {
+    int fd = -1;
+    if (QFileInfo(path).isAbsolute() && !canonical.isEmpty() && !special)
+        fd = ::open(QFile::encodeName(canonical).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
         *why = u"视频文件 %1 不存在或不是普通文件"_s.arg(path);
-        return {};
+        return -1;
     }
-    return canonical;
+    QSize size;
+    {
+        QFile file;
+        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            size = QImageReader(&file).size();
+    }
+    if (size.width() > kMaxFrameSide || size.height() > kMaxFrameSide) {
+        ::close(fd);
+        *why = u"视频文件 %1 的画面太大（%2×%3，每边最大 %4）"_s.arg(path)
+                   .arg(size.width())
+                   .arg(size.height())
+                   .arg(kMaxFrameSide);
+        return -1;
+    }
+    // The pipeline reads from the start; the file stays non-blocking, which a
+    // regular file ignores.
+    ::lseek(fd, 0, SEEK_SET);
+    return fd;
 }
 
 // The value as it goes to the parser, or empty (with why) when not allowed.
-QString checkValue(const Property &property, QString value, QString *why)
+// A picture file is opened into pictureFd.
+QString checkValue(const Property &property, QString value, int *pictureFd, QString *why)
 {
     const bool wasQuoted = value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"');
     if (wasQuoted)
@@ -160,8 +201,9 @@ QString checkValue(const Property &property, QString value, QString *why)
     case Kind::Integer: {
         bool ok = false;
         const qint64 number = value.toLongLong(&ok);
-        return matches(u"-?[0-9]{1,19}"_s, value) && ok && number >= -1 && number <= property.maximum ? value
-                                                                                                      : refuse();
+        return matches(u"-?[0-9]{1,19}"_s, value) && ok && number >= property.minimum && number <= property.maximum
+                   ? value
+                   : refuse();
     }
     case Kind::Boolean:
         return matches(u"true|false|yes|no|1|0"_s, value) ? value : refuse();
@@ -174,8 +216,10 @@ QString checkValue(const Property &property, QString value, QString *why)
     case Kind::Device:
         return matches(u"/dev/[A-Za-z0-9_./-]{1,100}"_s, value) && !value.contains(u".."_s) ? value : refuse();
     case Kind::PictureFile: {
-        const QString canonical = checkPictureFile(value, why);
-        return canonical.isEmpty() ? QString() : u"\""_s + canonical + u"\""_s;
+        if (*pictureFd >= 0)
+            return refuse();
+        *pictureFd = openPictureFile(value, why);
+        return *pictureFd < 0 ? QString() : QString::number(*pictureFd);
     }
     case Kind::Caps: {
         const QString caps = checkCaps(value, why);
@@ -187,7 +231,7 @@ QString checkValue(const Property &property, QString value, QString *why)
 
 // Checks the description against the allow-list and writes it out again
 // from what was checked, so the parser sees only known elements and values.
-bool normalise(const QString &description, QString *text, int *elements, QString *why)
+bool normalise(const QString &description, QString *text, int *elements, int *pictureFd, QString *why)
 {
     if (description.size() > kMaxLength) {
         *why = u"视频源描述太长（超过 %1 个字符）"_s.arg(kMaxLength);
@@ -253,10 +297,14 @@ bool normalise(const QString &description, QString *text, int *elements, QString
                 *why = u"元件 %1 不能设置 %2"_s.arg(head, tokens[t]);
                 return false;
             }
-            const QString value = checkValue(*property, tokens[t].section(u'=', 1), why);
+            const QString value = checkValue(*property, tokens[t].section(u'=', 1), pictureFd, why);
             if (value.isEmpty())
                 return false;
-            written += u' ' + name + u'=' + value;
+            // The picture file goes to the pipeline as the file opened here.
+            if (property->kind == Kind::PictureFile)
+                written = u"fdsrc fd="_s + value;
+            else
+                written += u' ' + name + u'=' + value;
         }
         out << written;
     }
@@ -308,7 +356,13 @@ GstElement *build(const QString &description, QString *error)
     QString text;
     int elements = 0;
     QString why;
-    if (!normalise(description, &text, &elements, &why))
+    int pictureFd = -1;
+    // Closed here unless the bin takes it.
+    auto closePicture = qScopeGuard([&pictureFd] {
+        if (pictureFd >= 0)
+            ::close(pictureFd);
+    });
+    if (!normalise(description, &text, &elements, &pictureFd, &why))
         return fail(why);
     QString initError;
     if (!GstSupport::ensureInitialized(&initError))
@@ -333,7 +387,7 @@ GstElement *build(const QString &description, QString *error)
     // checked again, element by element.
     const QStringList names = factoryNames(GST_BIN(bin));
     for (const QString &name : names)
-        if (!findElement(name))
+        if (!findElement(name) && !(name == u"fdsrc"_s && pictureFd >= 0))
             why = u"视频源描述中不能使用元件 %1"_s.arg(name);
     if (why.isEmpty() && names.size() != elements + 1)
         why = u"视频源描述解析出的元件数目不对"_s;
@@ -344,6 +398,12 @@ GstElement *build(const QString &description, QString *error)
     if (!why.isEmpty()) {
         gst_object_unref(bin);
         return fail(why);
+    }
+    if (pictureFd >= 0) {
+        // fdsrc leaves the file open; the bin closes it when it goes.
+        g_object_set_data_full(G_OBJECT(bin), "chengying-picture-file", GINT_TO_POINTER(pictureFd),
+                               [](gpointer fd) { ::close(GPOINTER_TO_INT(fd)); });
+        pictureFd = -1;
     }
     return bin;
 }

@@ -14,15 +14,18 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 // Shared between the owner's thread, the worker and GStreamer's streaming
-// threads. It lives as long as the VideoSource, whose destructor waits for the
-// worker to set every pipeline to NULL (which joins its streaming thread), so
-// no callback outlives it. Each pipeline's frames carry the generation it was
-// built for; frames of a pipeline still being stopped are dropped.
+// threads; every pipeline's sink holds it, so it lives as long as the last of
+// them, even one a stuck worker never stopped. Each pipeline's frames carry
+// the generation it was built for; frames of a pipeline still being stopped
+// are dropped, and the owner is told of a frame only under the mutex, while
+// the generation is current (the owner retires it before it goes).
 struct FrameSlot {
     VideoSource *owner = nullptr;
     mutable QMutex mutex;
@@ -69,14 +72,14 @@ struct OpenJob {
 namespace {
 
 struct SinkContext {
-    FrameSlot *slot;
+    std::shared_ptr<FrameSlot> slot;
     quint64 generation;
 };
 
 GstFlowReturn onNewSample(GstAppSink *sink, gpointer data)
 {
     const auto *context = static_cast<const SinkContext *>(data);
-    FrameSlot *slot = context->slot;
+    FrameSlot *slot = context->slot.get();
     GstSample *sample = gst_app_sink_pull_sample(sink);
     if (!sample)
         return GST_FLOW_OK;
@@ -127,17 +130,17 @@ GstFlowReturn onNewSample(GstAppSink *sink, gpointer data)
         }
         ++slot->received;
         slot->lastFrameUs = g_get_monotonic_time();
-    }
-    if (!slot->pending.exchange(true)) {
-        QMetaObject::invokeMethod(
-            slot->owner,
-            [slot] {
-                slot->pending = false;
-                // A frame announced just before stop() is not shown.
-                if (slot->owner->isRunning())
-                    emit slot->owner->frameReady();
-            },
-            Qt::QueuedConnection);
+        if (!slot->pending.exchange(true)) {
+            QMetaObject::invokeMethod(
+                slot->owner,
+                [slot] {
+                    slot->pending = false;
+                    // A frame announced just before stop() is not shown.
+                    if (slot->owner->isRunning())
+                        emit slot->owner->frameReady();
+                },
+                Qt::QueuedConnection);
+        }
     }
     return GST_FLOW_OK;
 }
@@ -170,8 +173,8 @@ void closePipeline(GstElement *pipeline)
 }
 
 // Builds the pipeline for the source; null with error when it cannot.
-GstElement *buildPipeline(const VideoSource::Source &from, FrameSlot *slot, quint64 generation, GstElement **sinkOut,
-                          QString *error)
+GstElement *buildPipeline(const VideoSource::Source &from, const std::shared_ptr<FrameSlot> &slot, quint64 generation,
+                          GstElement **sinkOut, QString *error)
 {
     QString initError;
     if (!GstSupport::ensureInitialized(&initError)) {
@@ -203,11 +206,22 @@ GstElement *buildPipeline(const VideoSource::Source &from, FrameSlot *slot, quin
         }
     }
 
+    // Frames larger than the largest a description may ask for are refused
+    // at negotiation, before any is made.
+    GstElement *bound = gst_element_factory_make("capsfilter", nullptr);
+    if (bound) {
+        GstCaps *caps = gst_caps_from_string(
+            QByteArray("video/x-raw,width=[1," + QByteArray::number(SourceDescription::kMaxFrameSide) + "],height=[1," +
+                       QByteArray::number(SourceDescription::kMaxFrameSide) + "]")
+                .constData());
+        g_object_set(bound, "caps", caps, nullptr);
+        gst_caps_unref(caps);
+    }
     GstElement *convert = gst_element_factory_make("videoconvert", nullptr);
     GstElement *sink = gst_element_factory_make("appsink", nullptr);
-    if (!convert || !sink || (from.mode.isMjpeg() && capsFilter && !decoder)) {
+    if (!bound || !convert || !sink || (from.mode.isMjpeg() && capsFilter && !decoder)) {
         *error = u"缺少视频转换组件"_s;
-        for (GstElement *e : {convert, sink, capsFilter, decoder})
+        for (GstElement *e : {bound, convert, sink, capsFilter, decoder})
             if (e)
                 gst_object_unref(gst_object_ref_sink(e));
         gst_object_unref(source);
@@ -226,7 +240,7 @@ GstElement *buildPipeline(const VideoSource::Source &from, FrameSlot *slot, quin
     gst_object_unref(source); // the bin holds it now
     GstElement *previous = source;
     bool linked = true;
-    for (GstElement *e : {capsFilter, decoder, convert, sink}) {
+    for (GstElement *e : {capsFilter, decoder, bound, convert, sink}) {
         if (!e)
             continue;
         gst_bin_add(GST_BIN(pipeline), e);
@@ -257,7 +271,7 @@ bool play(GstElement *pipeline, GstElement *sink)
 }
 
 // The worker's part of an open: parsing, building, opening, playing.
-void runOpen(OpenJob *job, const VideoSource::Source &from, FrameSlot *slot, quint64 generation)
+void runOpen(OpenJob *job, const VideoSource::Source &from, const std::shared_ptr<FrameSlot> &slot, quint64 generation)
 {
     {
         QMutexLocker lock(&job->mutex);
@@ -291,11 +305,21 @@ void runOpen(OpenJob *job, const VideoSource::Source &from, FrameSlot *slot, qui
 
 } // namespace
 
-VideoSource::VideoSource(QObject *parent) : QObject(parent), m_slot(std::make_unique<FrameSlot>())
+namespace {
+
+// Workers that did not finish in time when their VideoSource went; kept
+// (reachable) until the process ends, which does not wait for them.
+std::mutex strandedMutex;
+std::vector<QThreadPool *> strandedWorkers;
+
+} // namespace
+
+VideoSource::VideoSource(QObject *parent)
+    : QObject(parent), m_slot(std::make_shared<FrameSlot>()), m_worker(new QThreadPool)
 {
     m_slot->owner = this;
     // One thread: a pipeline is stopped before the next one opens the device.
-    m_worker.setMaxThreadCount(1);
+    m_worker->setMaxThreadCount(1);
     m_pollTimer.setInterval(m_options.pollIntervalMs);
     connect(&m_pollTimer, &QTimer::timeout, this, &VideoSource::poll);
 }
@@ -303,8 +327,22 @@ VideoSource::VideoSource(QObject *parent) : QObject(parent), m_slot(std::make_un
 VideoSource::~VideoSource()
 {
     stop();
-    // Streaming threads write into the slot until their pipeline is NULL.
-    m_worker.waitForDone();
+    // The worker sets every pipeline to NULL, which joins its streaming
+    // threads. A device or a file that never answers can hold it there: the
+    // source then goes without it, and the pipelines it still holds keep the
+    // frame slot, whose frames no longer reach anyone.
+    if (m_worker->waitForDone(CloseWaitMs)) {
+        delete m_worker;
+        return;
+    }
+    const std::scoped_lock lock(strandedMutex);
+    strandedWorkers.push_back(m_worker);
+}
+
+int VideoSource::strandedWorkerCount()
+{
+    const std::scoped_lock lock(strandedMutex);
+    return int(strandedWorkers.size());
 }
 
 void VideoSource::setOptions(const Options &options)
@@ -329,8 +367,7 @@ void VideoSource::launch()
     const quint64 generation = m_slot->reset();
     auto job = std::make_shared<OpenJob>();
     m_job = job;
-    m_worker.start(
-        [job, from = m_source, slot = m_slot.get(), generation] { runOpen(job.get(), from, slot, generation); });
+    m_worker->start([job, from = m_source, slot = m_slot, generation] { runOpen(job.get(), from, slot, generation); });
 }
 
 bool VideoSource::collect(int waitMs)
@@ -364,7 +401,7 @@ void VideoSource::abandon()
     }
     m_job.reset();
     if (late)
-        m_worker.start([late] { closePipeline(late); });
+        m_worker->start([late] { closePipeline(late); });
 }
 
 bool VideoSource::beginStart()
@@ -468,7 +505,7 @@ void VideoSource::teardown()
         return;
     GstElement *pipeline = std::exchange(m_pipeline, nullptr);
     m_sink = nullptr;
-    m_worker.start([pipeline] { closePipeline(pipeline); });
+    m_worker->start([pipeline] { closePipeline(pipeline); });
 }
 
 void VideoSource::poll()

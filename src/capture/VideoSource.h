@@ -51,8 +51,16 @@ public:
         int value = 0;
     };
 
+    // How long the destructor waits for the worker to stop its pipelines.
+    static constexpr int CloseWaitMs = 1000;
+
     explicit VideoSource(QObject *parent = nullptr);
+    // Stops the source and waits up to CloseWaitMs for the worker; a worker
+    // still busy then (held by a device or file that never answers) is left
+    // to finish on its own, so closing the window never hangs on it.
     ~VideoSource() override;
+    // Workers left behind so far by destroyed sources.
+    static int strandedWorkerCount();
 
     void setOptions(const Options &options);
     void setSource(const Source &source);
@@ -123,11 +131,11 @@ private:
 
     Options m_options;
     Source m_source;
-    std::unique_ptr<FrameSlot> m_slot;
+    std::shared_ptr<FrameSlot> m_slot;
     GstElement *m_pipeline = nullptr;
     GstElement *m_sink = nullptr;   // the appsink, owned by m_pipeline
     std::shared_ptr<OpenJob> m_job; // an open under way on the worker
-    QThreadPool m_worker;
+    QThreadPool *m_worker;          // deleted unless left behind busy
     QTimer m_pollTimer;
     QString m_error;
     bool m_active = false;

@@ -9,6 +9,12 @@
 #include <QFileInfo>
 #include <QResource>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace HelpFile {
@@ -34,28 +40,70 @@ QString expectedDigest()
 
 QString digestOf(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file is read, opened without waiting: a FIFO or a device
+    // in its place would hold the reader for ever or never end.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
         return {};
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!hash.addData(&file))
-        return {};
-    return QString::fromLatin1(hash.result().toHex());
+    struct stat st {};
+    QFile file;
+    QString digest;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && file.open(fd, QIODevice::ReadOnly)) {
+        QCryptographicHash hash(QCryptographicHash::Md5);
+        if (hash.addData(&file))
+            digest = QString::fromLatin1(hash.result().toHex());
+        file.close();
+    }
+    ::close(fd);
+    return digest;
 }
+
+namespace {
+
+// Frees the help file's name in the run directory of anything but a regular
+// file: a link, a FIFO or a device node is removed, a folder moved aside
+// under a name of its own (its files are kept). False when that fails.
+bool clearName(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0)
+        return errno == ENOENT;
+    if (S_ISREG(st.st_mode))
+        return true;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlink(native.constData()) == 0;
+    if (::rmdir(native.constData()) == 0)
+        return true;
+    for (int n = 1; n < 100; ++n) {
+        const QByteArray aside = native + ".moved-" + QByteArray::number(n);
+        if (::renameat2(AT_FDCWD, native.constData(), AT_FDCWD, aside.constData(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+} // namespace
 
 Ensured EnsureHelpFile(const QString &helpFilePath)
 {
-    const QFileInfo info(helpFilePath);
+    struct stat st {};
+    const bool regular = ::lstat(QFile::encodeName(helpFilePath).constData(), &st) == 0 && S_ISREG(st.st_mode);
     // A file of another size cannot have the carried digest; it is not read.
-    if (info.isFile() && info.size() == CarriedHelpSize && digestOf(helpFilePath) == expectedDigest())
+    if (regular && st.st_size == CarriedHelpSize && digestOf(helpFilePath) == expectedDigest())
         return Ensured::Untouched;
+    if (!clearName(helpFilePath))
+        return Ensured::WriteFailed;
     return AtomicFile::write(helpFilePath, carriedBytes()) ? Ensured::Written : Ensured::WriteFailed;
 }
 
 bool writeIfMissing(const QString &runDirectory)
 {
     const QString path = pathIn(runDirectory);
-    if (QFileInfo::exists(path))
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
         return true;
     return AtomicFile::write(path, carriedBytes());
 }

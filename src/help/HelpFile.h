@@ -18,14 +18,16 @@ QByteArray carriedBytes();
 QString expectedDigest();
 
 // The MD5 digest of the file at path as 32 lower-case hex digits; empty when
-// it cannot be read.
+// it cannot be read or is not a regular file.
 QString digestOf(const QString &path);
 
 enum class Ensured { Untouched, Written, WriteFailed };
 
 // Writes the carried bytes to helpFilePath when no file is there or when the
-// file's digest differs from the expected one; a matching file stays
-// untouched. The write replaces the file whole or not at all.
+// file's digest differs from the expected one; a matching regular file stays
+// untouched. Anything else under the name (a link, a FIFO, a folder) makes
+// way: removed, a folder moved aside with its files. The write replaces the
+// file whole or not at all.
 Ensured EnsureHelpFile(const QString &helpFilePath);
 
 // At start-up: writes the carried file when none is in the run directory; the

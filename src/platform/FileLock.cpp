@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -29,12 +30,24 @@ FileLock::Outcome FileLock::acquire(const QString &path, int createMode, ReadOnl
 {
     release();
     const QByteArray native = QFile::encodeName(path);
-    int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode_t(createMode));
+    constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd = ::open(native.constData(), O_RDWR | O_CREAT | Flags, mode_t(createMode));
     // flock needs no write access, so a read-only descriptor locks as well.
     if (fd < 0 && readOnly == ReadOnlyFile::Lock)
-        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return Outcome::Unavailable;
+        fd = ::open(native.constData(), O_RDONLY | Flags);
+    if (fd < 0) {
+        // The open's errno is what callers report.
+        const int openError = errno;
+        struct stat st {};
+        const bool other = ::lstat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode);
+        errno = openError;
+        return other ? Outcome::NotAFile : Outcome::Unavailable;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Outcome::NotAFile;
+    }
     int rc;
     do {
         rc = ::flock(fd, LOCK_EX | LOCK_NB);

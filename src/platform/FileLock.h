@@ -6,10 +6,12 @@
 // process, is refused at once; the kernel drops the lock when the holder dies,
 // so a crash never leaves a stale lock. The file itself stays. Symbolic links
 // are not followed: lock files often sit in shared folders, where a planted
-// link must not make us create or truncate another file.
+// link must not make us create or truncate another file. Nor is anything but
+// a regular file used: the open never waits (a FIFO planted there would keep
+// it waiting for a writer for ever), and a FIFO, device or folder is refused.
 class FileLock {
 public:
-    enum class Outcome { Acquired, Busy, Unavailable };
+    enum class Outcome { Acquired, Busy, Unavailable, NotAFile };
     // What to do with a lock file that exists but that this user may not write.
     enum class ReadOnlyFile { Refuse, Lock };
 
@@ -21,7 +23,8 @@ public:
     FileLock &operator=(const FileLock &) = delete;
 
     // Busy when another holder has the lock; Unavailable when the file can
-    // neither be created nor opened. A lock already held is released first.
+    // neither be created nor opened; NotAFile when something other than a
+    // regular file has the name. A lock already held is released first.
     // `createMode` is the permission of a new lock file, before the umask.
     Outcome acquire(const QString &path, int createMode, ReadOnlyFile readOnly);
     void release();

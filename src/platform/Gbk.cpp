@@ -39,6 +39,18 @@ const Converter &fromGbk()
     return c;
 }
 
+const Converter &toGb18030()
+{
+    thread_local const Converter c("GB18030", "UTF-16LE");
+    return c;
+}
+
+const Converter &fromGb18030()
+{
+    thread_local const Converter c("UTF-16LE", "GB18030");
+    return c;
+}
+
 bool isAscii(const QString &text)
 {
     for (QChar ch : text) {
@@ -48,15 +60,10 @@ bool isAscii(const QString &text)
     return true;
 }
 
-} // namespace
-
-namespace Gbk {
-
-QByteArray encode(const QString &text)
+QByteArray encodeWith(const Converter &conv, const QString &text)
 {
     if (isAscii(text))
         return text.toLatin1();
-    const Converter &conv = toGbk();
     if (!conv.valid())
         return text.toLocal8Bit();
     conv.reset();
@@ -100,7 +107,7 @@ QByteArray encode(const QString &text)
     return out;
 }
 
-QString decode(const QByteArray &bytes)
+QString decodeWith(const Converter &conv, const QByteArray &bytes)
 {
     bool ascii = true;
     for (char c : bytes) {
@@ -111,7 +118,6 @@ QString decode(const QByteArray &bytes)
     }
     if (ascii)
         return QString::fromLatin1(bytes);
-    const Converter &conv = fromGbk();
     if (!conv.valid())
         return QString::fromLocal8Bit(bytes);
     conv.reset();
@@ -150,30 +156,72 @@ QString decode(const QByteArray &bytes)
     return out;
 }
 
-int byteLength(const QString &text)
+int byteLengthWith(const Converter &conv, const QString &text)
 {
     if (isAscii(text))
         return static_cast<int>(text.size());
-    return static_cast<int>(encode(text).size());
+    return static_cast<int>(encodeWith(conv, text).size());
 }
 
-QString truncateToBytes(const QString &text, int maxBytes)
+// unitBytes: the most bytes one UTF-16 unit can take in the encoding.
+QString truncateWith(const Converter &conv, const QString &text, int maxBytes, int unitBytes)
 {
     if (maxBytes <= 0)
         return {};
-    if (text.size() <= maxBytes / 2 || byteLength(text) <= maxBytes)
+    if (text.size() <= maxBytes / unitBytes || byteLengthWith(conv, text) <= maxBytes)
         return text;
     int bytes = 0;
     qsizetype i = 0;
     while (i < text.size()) {
         const qsizetype len = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
-        const int cost = byteLength(text.mid(i, len));
+        const int cost = byteLengthWith(conv, text.mid(i, len));
         if (bytes + cost > maxBytes)
             break;
         bytes += cost;
         i += len;
     }
     return text.left(i);
+}
+
+} // namespace
+
+namespace Gbk {
+
+QByteArray encode(const QString &text)
+{
+    return encodeWith(toGbk(), text);
+}
+
+QString decode(const QByteArray &bytes)
+{
+    return decodeWith(fromGbk(), bytes);
+}
+
+int byteLength(const QString &text)
+{
+    return byteLengthWith(toGbk(), text);
+}
+
+QString truncateToBytes(const QString &text, int maxBytes)
+{
+    // A character GBK lacks becomes one '?'.
+    return truncateWith(toGbk(), text, maxBytes, 2);
+}
+
+QByteArray encodeGb18030(const QString &text)
+{
+    return encodeWith(toGb18030(), text);
+}
+
+QString decodeGb18030(const QByteArray &bytes)
+{
+    return decodeWith(fromGb18030(), bytes);
+}
+
+QString truncateToGb18030Bytes(const QString &text, int maxBytes)
+{
+    // "é" is one unit and four bytes.
+    return truncateWith(toGb18030(), text, maxBytes, 4);
 }
 
 } // namespace Gbk

@@ -18,4 +18,12 @@ int byteLength(const QString &text);
 // The longest prefix of text whose GBK form fits in maxBytes, never splitting a character.
 QString truncateToBytes(const QString &text, int maxBytes);
 
+// The same for GB18030, GBK's superset that holds every Unicode character:
+// GBK text has the same bytes in both, and the characters GBK lacks take four
+// bytes. Only a lone surrogate becomes '?'. Bytes that are not valid GB18030
+// become U+FFFD, one per byte.
+QByteArray encodeGb18030(const QString &text);
+QString decodeGb18030(const QByteArray &bytes);
+QString truncateToGb18030Bytes(const QString &text, int maxBytes);
+
 } // namespace Gbk

@@ -27,6 +27,20 @@ QString normaliseName(const QString &name)
     return name.mid(i).trimmed();
 }
 
+// A section or key name that would read back as another line: a key that
+// holds "=" or starts a section or comment, a section name holding "]", or
+// either with a character that ends a line.
+bool breaksLine(QStringView name, bool section)
+{
+    if (name.startsWith(u'[') || name.startsWith(u';') || name.startsWith(u'#'))
+        return true;
+    for (QChar c : name) {
+        if (c.unicode() < 0x20 || c == u'\x7f' || c == (section ? u']' : u'='))
+            return true;
+    }
+    return false;
+}
+
 bool sameName(QStringView a, QStringView b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -72,7 +86,7 @@ Line parseLine(const QByteArray &bytes)
 {
     Line line;
     line.bytes = bytes;
-    const QString t = Gbk::decode(bytes).trimmed();
+    const QString t = Gbk::decodeGb18030(bytes).trimmed();
     if (t.startsWith(u'[')) {
         const qsizetype close = t.indexOf(u']');
         line.kind = Line::Section;
@@ -90,11 +104,11 @@ Line parseLine(const QByteArray &bytes)
     return line;
 }
 
-// A line the program writes, parsed from its GBK form so that it reads back
+// A line the program writes, parsed from its GB18030 form so that it reads back
 // exactly as it will from the file.
 Line newLine(const QString &text)
 {
-    Line line = parseLine(Gbk::encode(text));
+    Line line = parseLine(Gbk::encodeGb18030(text));
     line.end = "\r\n"_ba;
     return line;
 }
@@ -110,8 +124,8 @@ QByteArray lineEnd(QByteArrayView end)
     return end.toByteArray();
 }
 
-// GBK lead and trail bytes are never '\n' or NUL, so the bytes can be split
-// into lines before they are decoded.
+// No byte of a GB18030 (or GBK) character is '\n' or NUL, so the bytes can be
+// split into lines before they are decoded.
 QList<Line> splitLines(const QByteArray &bytes)
 {
     QList<Line> lines;
@@ -280,19 +294,22 @@ QString IniProfile::readValue(const QString &section, const QString &key, const 
     const qsizetype header = findSection(lines, normaliseName(section));
     const qsizetype at = header < 0 ? -1 : findKey(lines, header, normaliseName(key));
     if (at < 0)
-        return Gbk::truncateToBytes(defaultValue, ValueBufferBytes - 1);
-    return Gbk::truncateToBytes(lines[at].value, ValueBufferBytes - 1);
+        return Gbk::truncateToGb18030Bytes(defaultValue, ValueBufferBytes - 1);
+    return Gbk::truncateToGb18030Bytes(lines[at].value, ValueBufferBytes - 1);
 }
 
 bool IniProfile::writeValue(const QString &section, const QString &key, const QString &value) const
 {
     const QString s = normaliseName(section);
     const QString k = normaliseName(key);
-    if (s.isEmpty() || k.isEmpty())
+    if (s.isEmpty() || k.isEmpty() || breaksLine(s, true) || breaksLine(k, false))
         return false;
-    // A line break in a value would split it into two lines of the file.
+    // A line break or NUL in a value would split it into two lines of the file.
     QString v = value;
-    v.replace(u'\r', u' ').replace(u'\n', u' ');
+    for (QChar &c : v) {
+        if (c == u'\r' || c == u'\n' || c == u'\0')
+            c = u' ';
+    }
     v = v.trimmed();
 
     const std::scoped_lock lock(m_mutex);

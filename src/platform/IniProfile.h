@@ -11,7 +11,9 @@ struct IniFileSnapshot;
 // Reads and writes one INI-syntax file key by key, the way the settings file
 // "set.dll" has always been handled: GBK text on disk, sections and keys
 // matched without regard to ASCII case, keys kept in file order, an empty
-// value stored rather than deleted. A write rewrites the file through a
+// value stored rather than deleted. The text is read and written as GB18030,
+// GBK's superset: every GBK character has the same bytes in both, and names
+// GBK cannot hold (钱𠮷, Zoë) are kept rather than turned into "?". A write rewrites the file through a
 // temporary file, so a failed write leaves the old file.
 //
 // The parsed file is kept between calls; every call checks with one stat()
@@ -35,11 +37,14 @@ public:
     const QString &path() const { return m_path; }
 
     // The stored value, or defaultValue when the section or key is missing.
-    // A value longer than ValueBufferBytes - 1 GBK bytes comes back cut.
+    // A value longer than ValueBufferBytes - 1 GB18030 bytes comes back cut.
     QString readValue(const QString &section, const QString &key, const QString &defaultValue) const;
     // Creates the file, section or key as needed. Returns false when the file
     // could not be written, and without writing when it is larger than
-    // MaxFileBytes or exists but cannot be read.
+    // MaxFileBytes or exists but cannot be read, or when the section or key
+    // name would not read back as one (a key holding "=", a section name
+    // holding "]", either starting with "[", ";" or "#" or holding a control
+    // character). Line breaks and NULs in the value become spaces.
     bool writeValue(const QString &section, const QString &key, const QString &value) const;
     bool deleteKey(const QString &section, const QString &key) const;
     // Every non-empty key name of the section, in file order.

@@ -65,6 +65,7 @@ SingleInstanceLock::Outcome SingleInstanceLock::acquire(const QString &folder)
         m_error.clear();
         return Outcome::AlreadyRunning;
     case FileLock::Outcome::Unavailable:
+    case FileLock::Outcome::NotAFile:
         break;
     }
     m_error = u"cannot open %1"_s.arg(path);

@@ -256,6 +256,9 @@ Result backUp(sqlite3 *source, const Snapshot &snapshot, const Request &request,
         return failed(u"另一个程序正在向备份文件夹写入这个数据库的备份。"_s);
     case FileLock::Outcome::Unavailable:
         return failed(errnoFailure(errno, folder));
+    case FileLock::Outcome::NotAFile:
+        return failed(quoted(lockPathIn(folder, baseName)) +
+                      u"不是普通文件，无法在备份文件夹中备份。请删除它后再试。"_s);
     }
     removeLeftovers(folder, baseName);
 

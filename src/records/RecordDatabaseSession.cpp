@@ -2,6 +2,7 @@
 
 #include "RecordDatabaseUpgrade.h"
 #include "RecordSchema.h"
+#include "RecordStorage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,8 +22,11 @@ RecordDatabaseSession::OpenResult RecordDatabaseSession::open(const QString &pat
     // The tree is read while the rows are checked; it is dropped with the
     // file when the check fails.
     std::optional<RecordTreeIndex> tree;
-    if (!m_engine.Open(path, RecordSchema::DatabaseAlias, true, [&] { tree = BuildRecordTree(m_engine); }))
+    if (!m_engine.Open(path, RecordSchema::DatabaseAlias, true, [&] { tree = BuildRecordTree(m_engine); })) {
+        if (m_engine.lastError() == QStringView(RecordStorage::LockNotAFile))
+            return OpenResult::LockFileUnusable;
         return OpenResult::Failed;
+    }
     if (RecordDatabaseUpgrade::isNeeded(m_engine, RecordSchema::DatabaseAlias))
         return OpenResult::NeedsUpgrade;
     m_openedTree = std::move(tree);

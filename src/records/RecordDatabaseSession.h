@@ -16,7 +16,9 @@
 // uses its engine.
 class RecordDatabaseSession {
 public:
-    enum class OpenResult { Failed, NeedsUpgrade, Ready };
+    // LockFileUnusable: something other than a regular file (a FIFO, a
+    // device, a folder) has the name of the database's lock file.
+    enum class OpenResult { Failed, LockFileUnusable, NeedsUpgrade, Ready };
 
     RecordDatabaseSession() = default;
     ~RecordDatabaseSession();

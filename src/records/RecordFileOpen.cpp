@@ -98,8 +98,8 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error,
 
     const bool lockExisted = QFileInfo::exists(RecordStorage::lockPathFor(path));
     m_lock = std::move(heldLock);
-    if (exclusive && !m_lock.isHeld() && !RecordStorage::lock(m_lock, path))
-        return refuse(u"the database is in use"_s);
+    if (QString refusal; exclusive && !m_lock.isHeld() && !RecordStorage::lock(m_lock, path, &refusal))
+        return refuse(refusal);
     auto cleanUp = [&](const QString &e) {
         // Leave no lock file beside a file that turned out not to be ours.
         if (m_lock.isHeld() && !lockExisted)

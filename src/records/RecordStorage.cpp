@@ -47,9 +47,22 @@ QString lockPathFor(const QString &databasePath)
     return databasePath + u".lock"_s;
 }
 
-bool lock(FileLock &lock, const QString &databasePath)
+bool lock(FileLock &lock, const QString &databasePath, QString *refusal)
 {
-    return lock.acquire(lockPathFor(databasePath), 0644, FileLock::ReadOnlyFile::Lock) != FileLock::Outcome::Busy;
+    switch (lock.acquire(lockPathFor(databasePath), 0644, FileLock::ReadOnlyFile::Lock)) {
+    case FileLock::Outcome::Acquired:
+    case FileLock::Outcome::Unavailable:
+        return true;
+    case FileLock::Outcome::Busy:
+        if (refusal)
+            *refusal = QString::fromUtf16(LockBusy);
+        return false;
+    case FileLock::Outcome::NotAFile:
+        if (refusal)
+            *refusal = QString::fromUtf16(LockNotAFile);
+        return false;
+    }
+    return false;
 }
 
 bool replaceFile(const QString &path, const std::function<QString(sqlite3 *)> &fill, QString *error)
@@ -64,8 +77,8 @@ bool replaceFile(const QString &path, const std::function<QString(sqlite3 *)> &f
 
     // A database someone holds open must not be replaced under them.
     FileLock held;
-    if (!lock(held, path))
-        return setError(u"the database is in use"_s);
+    if (QString refusal; !lock(held, path, &refusal))
+        return setError(refusal);
 
     // Build the new file beside the target and move it into place, so that a
     // failure never leaves a half-made file under the target's name.
@@ -173,8 +186,13 @@ SchemaObject sendQueueTable()
 QList<SchemaObject> optionalTables()
 {
     // The send queue of a workstation that sends; the deletion log of a file
-    // made before it (the first deletion adds it).
-    return {sendQueueTable(), deletionLogTable()};
+    // made before it (the first deletion adds it); SQLite's own statistics,
+    // which ANALYZE (run by someone with the sqlite3 tool) writes and which
+    // only guide its choice of index.
+    return {sendQueueTable(),
+            deletionLogTable(),
+            {"table", "sqlite_stat1", "CREATE TABLE sqlite_stat1(tbl,idx,stat)"},
+            {"table", "sqlite_stat4", "CREATE TABLE sqlite_stat4(tbl,idx,neq,nlt,ndlt,sample)"}};
 }
 
 QList<SchemaObject> schemaFor(const FieldList &fields, bool withSearchIndex)

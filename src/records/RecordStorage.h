@@ -48,7 +48,8 @@ SchemaObject fieldsTable();
 // workstation that sends has it; a file may hold it or not.
 SchemaObject sendQueueTable();
 // The tables a file may hold or lack besides those of its fields (the send
-// queue, and the deletion log in files made before it).
+// queue, the deletion log in files made before it, and SQLite's statistics
+// tables that ANALYZE makes).
 QList<SchemaObject> optionalTables();
 // The deletion log's table.
 SchemaObject deletionLogTable();
@@ -79,9 +80,14 @@ bool hasOurHeader(const QString &path);
 bool readFields(sqlite3 *db, FieldList *fields, QString *error);
 
 QString lockPathFor(const QString &databasePath);
+// Why lock() refused.
+inline constexpr char16_t LockBusy[] = u"the database is in use";
+inline constexpr char16_t LockNotAFile[] = u"the lock file is not a regular file";
 // Takes the lock beside a database. False when another holder, in this or
-// another process, has it. A lock file that cannot be created (read-only
-// folder) is no refusal: SQLite's own exclusive lock still guards.
-bool lock(FileLock &lock, const QString &databasePath);
+// another process, has it, or when something other than a regular file (a
+// FIFO, a device, a folder) has the lock file's name; `refusal` says which.
+// A lock file that cannot be created (read-only folder) is no refusal:
+// SQLite's own exclusive lock still guards.
+bool lock(FileLock &lock, const QString &databasePath, QString *refusal = nullptr);
 
 } // namespace RecordStorage

@@ -27,7 +27,68 @@ int toInt(const QString &text)
     return static_cast<int>(std::clamp<qlonglong>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+// Characters that end or break a line of the file, or that no text encoding
+// can hold (a lone surrogate).
+bool breaksLine(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x2028 || c == 0x2029 || (c >= 0xd800 && c < 0xe000);
+}
+
+bool startsLine(QChar c)
+{
+    return c == u'[' || c == u';' || c == u'#';
+}
+
+// Calls f(code point, UTF-16 units) for every character; a lone surrogate
+// comes as itself.
+template <typename F> void forEachCharacter(const QString &text, F f)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            f(QChar::surrogateToUcs4(c, text.at(i + 1)), QStringView(text).sliced(i, 2));
+            i += 2;
+        } else {
+            f(char32_t(c.unicode()), QStringView(text).sliced(i, 1));
+            ++i;
+        }
+    }
+}
+
 } // namespace
+
+bool SettingsStore::isStorableName(const QString &name)
+{
+    if (name.isEmpty())
+        return true;
+    if (startsLine(name.front()) || name.front().isSpace() || name.back().isSpace())
+        return false;
+    bool storable = true;
+    forEachCharacter(name, [&](char32_t c, QStringView) {
+        if (breaksLine(c) || c == u'=' || c == ListSeparator)
+            storable = false;
+    });
+    return storable;
+}
+
+QString SettingsStore::storableName(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    forEachCharacter(name, [&](char32_t c, QStringView units) {
+        if (breaksLine(c) || c == ListSeparator)
+            return;
+        if (c == u'=')
+            out += u'＝';
+        else
+            out += units;
+    });
+    out = out.trimmed();
+    // The full-width form of the same sign.
+    if (!out.isEmpty() && startsLine(out.front()))
+        out[0] = QChar(out.front().unicode() + 0xfee0);
+    return out;
+}
 
 SettingsStore::SettingsStore(const QString &runDirectory) : m_profile(QDir(runDirectory).filePath(u"set.dll"_s))
 {}

@@ -20,6 +20,17 @@ public:
 
     explicit SettingsStore(const QString &runDirectory);
 
+    // Names stored as keys or list entries (departments, doctors) must read
+    // back as themselves and never make a line of the file that starts a
+    // section, a key or a comment.
+    static constexpr char16_t NameRuleText[] =
+        u"名称开头不能是“[”“;”“#”，首尾不能有空白，名称中不能有“=”“§”、换行或其他控制字符。";
+    static bool isStorableName(const QString &name);
+    // A name from outside (the hospital's worklist) made storable: control
+    // characters and "§" dropped, "=" and a leading "[", ";" or "#" made
+    // full-width, the ends trimmed.
+    static QString storableName(const QString &name);
+
     QString filePath() const { return m_profile.path(); }
 
     QString ReadValue(const QString &section, const QString &key, const QString &defaultValue = {}) const;

@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -115,6 +117,7 @@ private slots:
         auto *viewport = list(f)->viewport();
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, viewport->mapFromGlobal(f.window->mapToGlobal(release)));
         QVERIFY(!f.pictures->dragArmed());
+        QTRY_VERIFY(!f.pictures->readingPictures());
         QCOMPARE(!f.pictures->reportPicture().LaterPicture().isEmpty(), placed);
         QCOMPARE(f.named<Canvas>(u"诊断画板"_s)->image().isNull(), !placed);
         if (placed) {
@@ -153,6 +156,7 @@ private slots:
             QVERIFY(enter.isAccepted());
             QDropEvent event(QPointF(x, 90), Qt::CopyAction, &data, Qt::LeftButton, {});
             QCoreApplication::sendEvent(board, &event);
+            QTRY_VERIFY(!f.pictures->readingPictures());
         };
         drop({a}, 10);
         QCOMPARE(f.pictures->reportPicture().LaterPicture(), TestSupport::readFile(a));
@@ -337,6 +341,7 @@ private slots:
         grab(f, 1);
         list(f)->setCurrentRow(0);
         listAction(f, u"查看图片"_s)->trigger();
+        QTRY_VERIFY(!f.pictures->readingPictures());
         ImageViewerWindow *viewer = f.window->imageViewer();
         QVERIFY(viewer->isOpen());
         QCOMPARE(viewer->size(), QSize(640, 511));
@@ -347,17 +352,74 @@ private slots:
         // A second view uses the same window where the doctor moved it.
         viewer->move(30, 40);
         listAction(f, u"查看图片"_s)->trigger();
+        QTRY_VERIFY(!f.pictures->readingPictures());
         QCOMPARE(f.window->imageViewer(), viewer);
         QCOMPARE(viewer->pos(), QPoint(30, 40));
         viewer->findChild<QToolButton *>(u"图形按钮1"_s)->click();
         QVERIFY(!viewer->isOpen());
         QVERIFY(viewer->path().isEmpty());
 
-        // A listed file that was deleted meanwhile opens nothing.
+        // A listed file that was deleted meanwhile, or replaced by a FIFO,
+        // opens nothing, and the window does not wait on the FIFO.
         QFile::remove(f.pictures->CapturedImagePaths().at(0));
         listAction(f, u"查看图片"_s)->trigger();
+        QTRY_VERIFY(!f.pictures->readingPictures());
         QVERIFY(!viewer->isOpen());
         QVERIFY(viewer->isHidden());
+        QCOMPARE(::mkfifo(QFile::encodeName(f.pictures->CapturedImagePaths().at(0)).constData(), 0644), 0);
+        listAction(f, u"查看图片"_s)->trigger();
+        QTRY_VERIFY(!f.pictures->readingPictures());
+        QVERIFY(!viewer->isOpen());
+    }
+
+    // Special files dropped on the board are never read, nor a file larger
+    // than Qt would decode; the window keeps working and says why.
+    void droppedSpecialFilesAreNotRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO named like a picture") << u"fifo"_s << u"不是图片文件"_s;
+        QTest::newRow("link to /dev/zero") << u"/dev/zero"_s << u"不是图片文件"_s;
+        QTest::newRow("link to /dev/urandom") << u"/dev/urandom"_s << u"不是图片文件"_s;
+        QTest::newRow("folder") << u"folder"_s << u"不是图片文件"_s;
+        QTest::newRow("file over the limit") << u"large"_s << u"图片过大"_s;
+    }
+    void droppedSpecialFilesAreNotRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        CaptureFixture f{QString()};
+        f.logIn();
+        auto *board = f.named<Canvas>(u"诊断画板"_s);
+        const QString hostile = QDir(f.desktop.path()).filePath(u"x.jpg"_s);
+        if (kind == u"fifo"_s) {
+            QCOMPARE(::mkfifo(QFile::encodeName(hostile).constData(), 0644), 0);
+        } else if (kind == u"folder"_s) {
+            QVERIFY(QDir(f.desktop.path()).mkdir(u"x.jpg"_s));
+        } else if (kind == u"large"_s) {
+            // Sparse: no disk space is used.
+            QFile large(hostile);
+            QVERIFY(large.open(QIODevice::WriteOnly));
+            QVERIFY(large.resize(PictureFiles::maxFileBytes() + 1));
+        } else {
+            QVERIFY(QFile::link(kind, hostile));
+        }
+        QImage red(64, 48, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        const QString good = QDir(f.desktop.path()).filePath(u"good.png"_s);
+        QVERIFY(red.save(good));
+
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(hostile), QUrl::fromLocalFile(good)});
+        QDragEnterEvent enter(QPoint(10, 90), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(board, &enter);
+        QDropEvent event(QPointF(10, 90), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(board, &event);
+        QTRY_VERIFY(!f.pictures->readingPictures());
+        QCOMPARE(f.pictures->reportPicture().LaterPicture(), TestSupport::readFile(good));
+        QVERIFY(f.pictures->reportPicture().EarlierPicture().isEmpty());
+        const QString hint = f.named<QLabel>(u"提示透明标签"_s)->text();
+        QVERIFY2(hint.contains(u"x.jpg"_s) && hint.contains(reason), qPrintable(hint));
     }
 };
 

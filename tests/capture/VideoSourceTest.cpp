@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#include <gst/gst.h>
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -54,6 +56,10 @@ public:
         picture.fill(Qt::red);
         picture.save(path(u"pattern.png"_s), "PNG");
         picture.save(path(u"图 片.png"_s), "PNG");
+        // Small on disk, but larger than the largest frame once decoded.
+        QImage wide(SourceDescription::kMaxFrameSide + 1, 2, QImage::Format_RGB32);
+        wide.fill(Qt::red);
+        wide.save(path(u"wide.png"_s), "PNG");
         ::mkfifo(QFile::encodeName(path(u"fifo"_s)).constData(), 0600);
         QFile::link(path(u"fifo"_s), path(u"link-to-fifo"_s));
         QFile::link(path(u"pattern.png"_s), path(u"link-to-pattern"_s));
@@ -171,6 +177,8 @@ private slots:
     void destroyedWhileFramesAreQueued();
     void saveFrameWritesTheDevicePicture();
     void pictureControls();
+    void pictureFileSwappedForAFifoIsNeverOpened();
+    void closingDoesNotWaitForAStuckWorker();
 };
 
 void VideoSourceTest::initTestCase()
@@ -201,6 +209,10 @@ void VideoSourceTest::descriptions_data()
     QTest::newRow("capture device") << u"v4l2src device=/dev/video0 ! image/jpeg,width=1280,height=720 ! jpegdec"_s
                                     << true;
     QTest::newRow("sixteen elements") << u"videotestsrc"_s + u" ! queue"_s.repeated(15) << true;
+    QTest::newRow("bounded queue") << u"videotestsrc ! queue max-size-buffers=2 max-size-bytes=1000000 "
+                                      "max-size-time=1000000000 leaky=downstream"_s
+                                   << true;
+    QTest::newRow("largest frame") << u"videotestsrc ! video/x-raw,width=4096,height=4096"_s << true;
 
     QTest::newRow("does not parse") << u"videotestsrc ! ! !"_s << false;
     QTest::newRow("empty") << u"  "_s << false;
@@ -244,6 +256,18 @@ void VideoSourceTest::descriptions_data()
     QTest::newRow("a long sleep") << u"videotestsrc ! identity sleep-time=60000000"_s << false;
     QTest::newRow("too long") << u"videotestsrc"_s + QString(1000, u' ') + u"is-live=true"_s << false;
     QTest::newRow("seventeen elements") << u"videotestsrc"_s + u" ! queue"_s.repeated(16) << false;
+    // What the pipeline may hold stays bounded.
+    QTest::newRow("unbounded queue") << u"videotestsrc ! queue max-size-buffers=0 max-size-bytes=0 max-size-time=0"_s
+                                     << false;
+    QTest::newRow("queue without a buffer limit") << u"videotestsrc ! queue max-size-buffers=0"_s << false;
+    QTest::newRow("queue limit of -1") << u"videotestsrc ! queue max-size-bytes=-1"_s << false;
+    QTest::newRow("queue of a gigabyte") << u"videotestsrc ! queue max-size-bytes=1000000000"_s << false;
+    QTest::newRow("queue of a minute") << u"videotestsrc ! queue max-size-time=60000000000"_s << false;
+    QTest::newRow("huge frames") << u"videotestsrc ! video/x-raw,width=16384,height=16384"_s << false;
+    QTest::newRow("frame one wider than the largest") << u"videotestsrc ! video/x-raw,width=4097"_s << false;
+    QTest::newRow("frame size not a number") << u"videotestsrc ! video/x-raw,height=int:600"_s << false;
+    QTest::newRow("picture larger than the largest frame")
+        << u"filesrc location=%DIR%/wide.png ! pngdec ! imagefreeze"_s << false;
 }
 
 void VideoSourceTest::descriptions()
@@ -591,6 +615,67 @@ void VideoSourceTest::pictureControls()
     const int before = qGray(source.latestFrame().pixel(10, 10));
     source.setControl(u"BRIGHTNESS"_s, maximum / 2);
     QTRY_VERIFY(qGray(source.latestFrame().pixel(10, 10)) > before + 40);
+}
+
+void VideoSourceTest::pictureFileSwappedForAFifoIsNeverOpened()
+{
+    // The name is checked and opened once; a FIFO put in its place after the
+    // check is never opened, so the pipeline neither waits on it nor reads it.
+    Scratch scratch;
+    const QString path = scratch.path(u"swapped.png"_s);
+    QVERIFY(QFile::copy(scratch.path(u"pattern.png"_s), path));
+    struct stat original {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &original), 0);
+    QString error;
+    GstElement *bin =
+        SourceDescription::build(u"filesrc location=%1 ! pngdec ! imagefreeze is-live=true"_s.arg(path), &error);
+    QVERIFY2(bin, qPrintable(error));
+    const QString fifo = scratch.path(u"new-fifo"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QCOMPARE(::rename(QFile::encodeName(fifo).constData(), QFile::encodeName(path).constData()), 0);
+
+    // The source reads the file that was checked.
+    GstElement *source = nullptr;
+    GstIterator *it = gst_bin_iterate_sources(GST_BIN(bin));
+    GValue item = G_VALUE_INIT;
+    if (gst_iterator_next(it, &item) == GST_ITERATOR_OK)
+        source = GST_ELEMENT(gst_object_ref(g_value_get_object(&item)));
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    QVERIFY(source);
+    QCOMPARE(QString::fromUtf8(gst_plugin_feature_get_name(gst_element_get_factory(source))), u"fdsrc"_s);
+    int fd = -1;
+    g_object_get(source, "fd", &fd, nullptr);
+    gst_object_unref(source);
+    struct stat opened {};
+    QCOMPARE(::fstat(fd, &opened), 0);
+    QCOMPARE(opened.st_ino, original.st_ino);
+    gst_object_unref(bin);
+
+    // Through the video source as well: frames come, and stopping ends.
+    QFile::remove(path);
+    QVERIFY(QFile::copy(scratch.path(u"pattern.png"_s), path));
+    VideoSource video;
+    video.setOptions(fastOptions());
+    video.setSource({u"filesrc location=%1 ! pngdec ! imagefreeze is-live=true"_s.arg(path), {}, {}});
+    QVERIFY2(video.start(), qPrintable(video.lastError()));
+    QVERIFY(near(video.latestFrame().pixel(5, 5), qRgb(255, 0, 0)));
+    video.stop();
+}
+
+void VideoSourceTest::closingDoesNotWaitForAStuckWorker()
+{
+    // Each frame holds the streaming thread for five seconds, and so the
+    // worker that stops the pipeline: the source goes without waiting for it.
+    const int before = VideoSource::strandedWorkerCount();
+    {
+        VideoSource source;
+        source.setOptions(fastOptions());
+        source.setSource({u"videotestsrc is-live=true ! identity sleep-time=5000000"_s, {}, {}});
+        QVERIFY(source.beginStart());
+        QTest::qWait(500);
+    }
+    QCOMPARE(VideoSource::strandedWorkerCount(), before + 1);
 }
 
 QTEST_GUILESS_MAIN(VideoSourceTest)

@@ -61,7 +61,8 @@ class FilingControllerTest : public QObject {
     std::unique_ptr<WindowFixture> m_f;
 
     // A logged-in window on an empty database; `settings` goes into set.dll first.
-    MainWindow &openLoggedIn(const QString &settings = {}, std::shared_ptr<Clock> clock = {})
+    MainWindow &openLoggedIn(const QString &settings = {}, std::shared_ptr<Clock> clock = {},
+                             const QString &password = {})
     {
         const QString db = m_f->documents.filePath(u"records.edb"_s);
         RecordEngine engine;
@@ -72,6 +73,7 @@ class FilingControllerTest : public QObject {
         services.clock = std::move(clock);
         m_f->window = std::make_unique<MainWindow>(m_f->runDir.path(), services);
         MainWindow &w = *m_f->window;
+        named<QLineEdit>(&w, u"登陆码编辑框"_s)->setText(password);
         if (!WindowFixture::logIn(w))
             qFatal("login failed");
         return w;
@@ -261,6 +263,51 @@ private slots:
         for (const auto &box : {u"送检科室设置组合框"_s, u"送检医师所在科组合框"_s, u"检查医师设置组合框"_s})
             QVERIFY2(items(named<QComboBox>(&w, box)).isEmpty(), qPrintable(box));
         QCOMPARE(items(named<QComboBox>(&w, u"导出科组合框"_s)), QStringList{u"所有科"_s});
+    }
+
+    // A name that would start a section, a key or a comment in set.dll, or
+    // split its line, is refused before filing; the password section holds.
+    void namesThatWouldBreakTheSettingsFileAreRefused_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("name");
+        const QString names[] = {u"[jcys]"_s, u"a=b"_s, u";x"_s, u"#x"_s, u"外\n[jcys]"_s, u"外\0[jcys]"_s, u"王§李"_s};
+        // The department is a key; the doctors are values in lists.
+        for (const QString &name : names)
+            QTest::addRow("department %s", qPrintable(QString(name).replace(QChar(0), u"\\0"_s)))
+                << u"送检科室组合框"_s << name;
+        for (const QString &box : {u"送检医师组合框"_s, u"检查医师组合框"_s}) {
+            for (const QString &name : {names[0], names[4], names[6]})
+                QTest::addRow("%s %s", qPrintable(box), qPrintable(name)) << box << name;
+        }
+    }
+    void namesThatWouldBreakTheSettingsFileAreRefused()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, name);
+        MainWindow &w = openLoggedIn(u"[sjks]\n内科=\n[jcys]\ndlmm=mima\n"_s, {}, u"mima"_s);
+        const QString path = QDir(m_f->runDir.path()).filePath(u"set.dll"_s);
+        const QByteArray before = TestSupport::readFile(path);
+        fillForm(w);
+        type(w, u"送检科室组合框"_s, u"外科"_s);
+        type(w, box, name);
+        QCOMPARE(named<QComboBox>(&w, box)->currentText(), name);
+        file(w);
+
+        QCOMPARE(caption(w), u"记录失败！"_s);
+        QCOMPARE(w.database().engine().RecordCount(), 0);
+        QCOMPARE(m_f->messages->shown.size(), 1);
+        QVERIFY2(m_f->messages->shown.first().text.contains(u"名称开头不能是"_s),
+                 qPrintable(m_f->messages->shown.first().text));
+        QCOMPARE(TestSupport::readFile(path), before);
+
+        // After a restart the password is still asked for.
+        m_f->window.reset();
+        m_f->window = std::make_unique<MainWindow>(m_f->runDir.path(), m_f->services());
+        QVERIFY(!WindowFixture::logIn(*m_f->window));
+        named<QLineEdit>(m_f->window.get(), u"登陆码编辑框"_s)->setText(u"mima"_s);
+        QVERIFY(WindowFixture::logIn(*m_f->window));
+        QCOMPARE(m_f->window->values().DepartmentList, QStringList{u"内科"_s});
     }
 
     // The reason is told in words a doctor can act on, whatever the engine said.

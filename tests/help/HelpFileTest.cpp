@@ -56,6 +56,8 @@ private slots:
     void ensure_data();
     void ensure();
     void ensureLeavesAnIntactFileUntouched();
+    void ensureReplacesWhatIsNotAFile_data();
+    void ensureReplacesWhatIsNotAFile();
     void ensureReportsAWriteItCannotMake();
     void readerRefusesFilesThatAreNotTheCarriedOne_data();
     void readerRefusesFilesThatAreNotTheCarriedOne();
@@ -198,6 +200,52 @@ void HelpFileTest::ensureLeavesAnIntactFileUntouched()
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
     QCOMPARE(st.st_ino, before); // not replaced by a new file
+}
+
+void HelpFileTest::ensureReplacesWhatIsNotAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("link to /dev/zero") << u"zero"_s;
+    QTest::newRow("link to the carried copy elsewhere") << u"link"_s;
+    QTest::newRow("FIFO") << u"fifo"_s;
+    QTest::newRow("empty folder") << u"folder"_s;
+    QTest::newRow("folder with files") << u"full folder"_s;
+}
+
+void HelpFileTest::ensureReplacesWhatIsNotAFile()
+{
+    // Our own file name in the run folder holds the carried file, whatever
+    // took its place; reading the replacement never waits or runs on.
+    QFETCH(QString, kind);
+    QTemporaryDir run;
+    QTemporaryDir elsewhere;
+    const QString path = HelpFile::pathIn(run.path());
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == u"zero"_s) {
+        QVERIFY(QFile::link(u"/dev/zero"_s, path));
+    } else if (kind == u"link"_s) {
+        const QString copy = QDir(elsewhere.path()).filePath(u"help.chm"_s);
+        TestSupport::writeFile(copy, HelpFile::carriedBytes());
+        QVERIFY(QFile::link(copy, path));
+    } else if (kind == u"fifo"_s) {
+        QCOMPARE(::mkfifo(native.constData(), 0644), 0);
+    } else {
+        QVERIFY(QDir(run.path()).mkdir(QString::fromUtf16(HelpFile::FileName)));
+        if (kind == u"full folder"_s)
+            TestSupport::writeFile(QDir(path).filePath(u"note.txt"_s), "kept");
+    }
+    QCOMPARE(HelpFile::EnsureHelpFile(path), HelpFile::Ensured::Written);
+    struct stat st {};
+    QCOMPARE(::lstat(native.constData(), &st), 0);
+    QVERIFY(S_ISREG(st.st_mode));
+    QCOMPARE(TestSupport::readFile(path), HelpFile::carriedBytes());
+    // A folder's files are kept, moved aside under a name of their own.
+    if (kind == u"full folder"_s) {
+        const QStringList aside = QDir(run.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(TestSupport::readFile(QDir(QDir(run.path()).filePath(aside.first())).filePath(u"note.txt"_s)),
+                 QByteArray("kept"));
+    }
 }
 
 void HelpFileTest::ensureReportsAWriteItCannotMake()

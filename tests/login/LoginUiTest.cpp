@@ -30,6 +30,7 @@
 #include <QTreeView>
 
 #include <atomic>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using TestSupport::named;
@@ -306,6 +307,9 @@ private slots:
         QTest::newRow("text") << u"text"_s;
         QTest::newRow("directory") << u"directory"_s;
         QTest::newRow("open elsewhere") << u"held"_s;
+        // Planted in a shared folder where the lock file belongs.
+        QTest::newRow("lock file is a FIFO") << u"fifo lock"_s;
+        QTest::newRow("lock file is a folder") << u"folder lock"_s;
     }
     void badDatabaseAtLogin()
     {
@@ -322,10 +326,21 @@ private slots:
             path = makeDatabase(u"held"_s);
             QVERIFY(holder.Open(path, u"other"_s));
         }
+        QString message = u"数据库不正确，请新建一个数据库或指定一个已有的数据库。"_s;
+        if (kind.endsWith(u" lock"_s)) {
+            path = makeDatabase(u"locked"_s);
+            const QString lock = path + u".lock"_s;
+            QFile::remove(lock);
+            if (kind == u"fifo lock"_s)
+                QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0444), 0);
+            else
+                QVERIFY(QDir().mkdir(lock));
+            message = u"数据库的锁文件“"_s + lock + u"”不是普通文件，数据库无法打开。请删除该文件后再登录。"_s;
+        }
         const QByteArray before = digest(path);
         MainWindow &w = open(QString(), path);
         clickLogin(w);
-        QCOMPARE(shownTexts(), QStringList{u"数据库不正确，请新建一个数据库或指定一个已有的数据库。"_s});
+        QCOMPARE(shownTexts(), QStringList{message});
         QVERIFY(!w.values().LoggedIn);
         QVERIFY(!pagesEnabled(w));
         QCOMPARE(digest(path), before);

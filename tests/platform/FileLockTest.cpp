@@ -7,6 +7,8 @@
 #include <QTest>
 
 #include <optional>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +24,8 @@ enum class Situation {
     LinkToExistingFile,
     MissingFolder,
     UnwritableFile,
+    Fifo,
+    Folder,
 };
 Q_DECLARE_METATYPE(Situation)
 Q_DECLARE_METATYPE(FileLock::Outcome)
@@ -32,6 +36,8 @@ class FileLockTest : public QObject {
 private slots:
     void acquire_data();
     void acquire();
+    void plantedFifoOfAnotherAccountNeverBlocks_data();
+    void plantedFifoOfAnotherAccountNeverBlocks();
 };
 
 void FileLockTest::acquire_data()
@@ -57,6 +63,10 @@ void FileLockTest::acquire_data()
     QTest::newRow("missing folder") << Situation::MissingFolder << R::Lock << O::Unavailable;
     QTest::newRow("unwritable file, refused") << Situation::UnwritableFile << R::Refuse << O::Unavailable;
     QTest::newRow("unwritable file, locked read-only") << Situation::UnwritableFile << R::Lock << O::Acquired;
+    QTest::newRow("FIFO") << Situation::Fifo << R::Refuse << O::NotAFile;
+    QTest::newRow("FIFO, read-only allowed") << Situation::Fifo << R::Lock << O::NotAFile;
+    QTest::newRow("folder") << Situation::Folder << R::Refuse << O::NotAFile;
+    QTest::newRow("folder, read-only allowed") << Situation::Folder << R::Lock << O::NotAFile;
 }
 
 void FileLockTest::acquire()
@@ -116,6 +126,12 @@ void FileLockTest::acquire()
         QVERIFY(file.setPermissions(QFile::ReadOwner));
         break;
     }
+    case Situation::Fifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        break;
+    case Situation::Folder:
+        QVERIFY(QDir(dir.path()).mkdir(u"x.lock"_s));
+        break;
     }
 
     FileLock lock;
@@ -131,6 +147,43 @@ void FileLockTest::acquire()
         lock.release();
         QCOMPARE(FileLock().acquire(path, 0644, FileLock::ReadOnlyFile::Lock), FileLock::Outcome::Acquired);
     }
+}
+
+void FileLockTest::plantedFifoOfAnotherAccountNeverBlocks_data()
+{
+    QTest::addColumn<FileLock::ReadOnlyFile>("readOnly");
+    QTest::newRow("refused when read-only") << FileLock::ReadOnlyFile::Refuse;
+    QTest::newRow("locked read-only") << FileLock::ReadOnlyFile::Lock;
+}
+
+void FileLockTest::plantedFifoOfAnotherAccountNeverBlocks()
+{
+    // Another account's FIFO, readable by all, in a shared folder: opening it
+    // for reading would wait for a writer for ever. The lock is tried in a
+    // child process as an account that may not write it, with an alarm that
+    // ends the child if the attempt waits.
+    QFETCH(FileLock::ReadOnlyFile, readOnly);
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::ExeOther));
+    const QByteArray path = QFile::encodeName(dir.filePath(u"x.lock"_s));
+    QCOMPARE(::mkfifo(path.constData(), 0444), 0);
+    QCOMPARE(::chmod(path.constData(), 0444), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // nobody, when the test runs as root; else this account, which does
+        // not own the FIFO's write permission either.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(100);
+        ::alarm(10);
+        FileLock lock;
+        ::_exit(int(lock.acquire(QFile::decodeName(path), 0644, readOnly)));
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "the lock attempt waited on the FIFO");
+    QCOMPARE(WEXITSTATUS(status), int(FileLock::Outcome::NotAFile));
 }
 
 QTEST_GUILESS_MAIN(FileLockTest)

@@ -13,6 +13,8 @@ private slots:
     void invalidBytesDecodeToReplacement();
     void truncateKeepsWholeCharacters_data();
     void truncateKeepsWholeCharacters();
+    void gb18030KeepsEveryCharacter_data();
+    void gb18030KeepsEveryCharacter();
 };
 
 void GbkTest::encodeAndMeasure_data()
@@ -78,6 +80,28 @@ void GbkTest::truncateKeepsWholeCharacters()
     QFETCH(int, maxBytes);
     QFETCH(QString, expected);
     QCOMPARE(Gbk::truncateToBytes(text, maxBytes), expected);
+}
+
+void GbkTest::gb18030KeepsEveryCharacter_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("cutTo5"); // what is kept within 5 bytes
+
+    QTest::newRow("GBK text keeps its GBK bytes") << u"肝脏§"_s << QByteArray("\xB8\xCE\xD4\xE0\xA1\xEC") << u"肝脏"_s;
+    QTest::newRow("character outside the BMP") << u"钱𠮷"_s << QByteArray("\xC7\xAE\x95\x34\xB2\x35") << u"钱"_s;
+    QTest::newRow("Latin letter GBK lacks") << u"Zoë"_s << QByteArray("Zo\x81\x30\x8A\x35") << u"Zo"_s;
+    QTest::newRow("emoji") << u"a\U0001F600b"_s << QByteArray("a\x94\x39\xFC\x36" "b") << u"a\U0001F600"_s;
+}
+
+void GbkTest::gb18030KeepsEveryCharacter()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, cutTo5);
+    QCOMPARE(Gbk::encodeGb18030(text), bytes);
+    QCOMPARE(Gbk::decodeGb18030(bytes), text);
+    QCOMPARE(Gbk::truncateToGb18030Bytes(text, 5), cutTo5);
 }
 
 QTEST_APPLESS_MAIN(GbkTest)

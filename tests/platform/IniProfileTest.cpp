@@ -35,6 +35,9 @@ private slots:
     void untouchedLinesKeepTheirBytes();
     void readsSeeOtherWriters_data();
     void readsSeeOtherWriters();
+    void namesThatWouldBreakALineAreRefused_data();
+    void namesThatWouldBreakALineAreRefused();
+    void namesOutsideGbkAreKept();
 
 private:
     QString path() const { return m_dir->filePath(u"set.dll"_s); }
@@ -332,6 +335,68 @@ void IniProfileTest::readsSeeOtherWriters()
     QVERIFY(ini.writeValue(u"set"_s, u"rjbt"_s, u"名称"_s));
     QCOMPARE(ini.readValue(u"set"_s, u"ztdx"_s, u"<default>"_s), expected);
     QCOMPARE(ini.listKeys(u"set"_s).contains(u"bgdbt"_s), Replace(how) != Replace::Removed);
+}
+
+void IniProfileTest::namesThatWouldBreakALineAreRefused_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("readBack");
+    QTest::newRow("key starts a section") << u"sjks"_s << u"[jcys]"_s << QString() << false << QString();
+    QTest::newRow("key holds =") << u"sjks"_s << u"a=b"_s << QString() << false << QString();
+    QTest::newRow("key starts a comment") << u"sjks"_s << u";x"_s << QString() << false << QString();
+    QTest::newRow("key starts a # comment") << u"sjks"_s << u"#x"_s << QString() << false << QString();
+    QTest::newRow("key with a line break") << u"sjks"_s << u"外\n[jcys]"_s << QString() << false << QString();
+    QTest::newRow("key with NUL") << u"sjks"_s << u"外\0[jcys]"_s << QString() << false << QString();
+    QTest::newRow("section holds ]") << u"a]b"_s << u"k"_s << QString() << false << QString();
+    QTest::newRow("value with a line break")
+        << u"sjks"_s << u"外科"_s << u"王\r\n[jcys]\r\ndlmm="_s << true << u"王  [jcys]  dlmm="_s;
+    QTest::newRow("value with NUL") << u"sjks"_s << u"外科"_s << u"王\0[jcys]\0dlmm="_s << true << u"王 [jcys] dlmm="_s;
+}
+
+void IniProfileTest::namesThatWouldBreakALineAreRefused()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, written);
+    QFETCH(QString, readBack);
+    TestSupport::writeFile(path(), "[sjks]\r\n[jcys]\r\ndlmm=hash\r\n");
+    const QByteArray before = TestSupport::readFile(path());
+    {
+        IniProfile ini(path());
+        QCOMPARE(ini.writeValue(section, key, value), written);
+    }
+    if (!written)
+        QCOMPARE(TestSupport::readFile(path()), before);
+    const IniProfile again(path());
+    QCOMPARE(again.readValue(u"jcys"_s, u"dlmm"_s, {}), u"hash"_s);
+    QCOMPARE(again.listKeys(u"sjks"_s), written ? QStringList{key} : QStringList{});
+    // The value stays on its one line, its line breaks made spaces.
+    if (written)
+        QCOMPARE(again.readValue(section, key, {}), readBack);
+}
+
+void IniProfileTest::namesOutsideGbkAreKept()
+{
+    // A department and a doctor from the hospital's worklist, beside GBK text
+    // an older workstation wrote: the GBK lines keep their bytes, the new
+    // names read back whole after a restart.
+    const QByteArray gbk = TestSupport::toGbk(u"[set]\r\nbgdbt=超声科报告\r\n"_s);
+    TestSupport::writeFile(path(), gbk);
+    {
+        const IniProfile ini(path());
+        QVERIFY(ini.writeValue(u"sjks"_s, u"钱𠮷科"_s, u"Zoë§钱𠮷§"_s));
+    }
+    const QByteArray bytes = TestSupport::readFile(path());
+    QVERIFY(bytes.startsWith(gbk));
+    QVERIFY(bytes.contains("Zo\x81\x30\x8A\x35"));
+    const IniProfile again(path());
+    QCOMPARE(again.listKeys(u"sjks"_s), QStringList{u"钱𠮷科"_s});
+    QCOMPARE(again.readValue(u"sjks"_s, u"钱𠮷科"_s, {}), u"Zoë§钱𠮷§"_s);
+    QCOMPARE(again.readValue(u"set"_s, u"bgdbt"_s, {}), u"超声科报告"_s);
 }
 
 QTEST_APPLESS_MAIN(IniProfileTest)

@@ -8,6 +8,7 @@
 #include "RecordDatabaseSession.h"
 #include "RecordEngine.h"
 #include "RecordSchema.h"
+#include "RecordStorage.h"
 #include "RecordTreeIndex.h"
 #include "SampleRecords.h"
 #include "TestSupport.h"
@@ -23,6 +24,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -318,6 +320,31 @@ private slots:
             expected << BackupGenerations::copyName(u"记录库"_s, FirstDay.addDays(day));
         QCOMPARE(copiesIn(m_folder), expected);
         QVERIFY(QFileInfo::exists(QDir(m_folder).filePath(u"记录库-说明.txt"_s)));
+    }
+
+    // FIFOs planted in a shared backup folder where lock files belong: an old
+    // copy's lock keeps that copy (it is never opened to wait on), the
+    // folder's lock refuses the backup with a reason.
+    void plantedFifoLocksInTheBackupFolder()
+    {
+        RecordEngine engine;
+        QVERIFY(engine.Open(m_db, RecordSchema::DatabaseAlias, true));
+        QCOMPARE(int(backUp(engine, request(FirstDay)).outcome), int(Outcome::Done));
+        const QString oldCopy = QDir(m_folder).filePath(BackupGenerations::copyName(u"记录库"_s, FirstDay));
+        const QByteArray copyLock = QFile::encodeName(RecordStorage::lockPathFor(oldCopy));
+        QCOMPARE(::mkfifo(copyLock.constData(), 0444), 0);
+        for (int day = 1; day < 10; ++day)
+            QCOMPARE(int(backUp(engine, request(FirstDay.addDays(day))).outcome), int(Outcome::Done));
+        QVERIFY(QFileInfo::exists(oldCopy));
+        struct stat st {};
+        QVERIFY(::lstat(copyLock.constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+
+        const QString folderLock = QDir(m_folder).filePath(u".记录库-backup.lock"_s);
+        QVERIFY(QFile::remove(folderLock));
+        QCOMPARE(::mkfifo(QFile::encodeName(folderLock).constData(), 0444), 0);
+        const RecordBackup::Result result = backUp(engine, request(FirstDay.addDays(10)));
+        QCOMPARE(int(result.outcome), int(Outcome::Failed));
+        QVERIFY2(result.reason.contains(u"不是普通文件"_s), qPrintable(result.reason));
     }
 
     void fiveWeeksKeepTheWeeklyCopies()

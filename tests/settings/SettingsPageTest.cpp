@@ -19,6 +19,8 @@ using TestSupport::named;
 namespace {
 
 const QString Departments = u"sjks"_s;
+// A name the settings file cannot hold as it is.
+const QString Refused = u"此名称无法保存："_s + QString::fromUtf16(SettingsStore::NameRuleText);
 
 QStringList entries(MainWindow &window, const QString &box)
 {
@@ -114,6 +116,9 @@ void SettingsPageTest::examiningDoctors_data()
                                    << u"李§"_s << QStringList{u"李"_s};
     QTest::newRow("spaces only") << QStringList{u"增加:  "_s} << u"提示"_s << u"请指定具体名单再操作。"_s << u"李§"_s
                                  << QStringList{u"李"_s};
+    // A name holding the list separator would come back as two.
+    QTest::newRow("list separator") << QStringList{u"增加:王§赵"_s} << u"提示"_s << Refused << u"李§"_s
+                                    << QStringList{u"李"_s};
 }
 
 void SettingsPageTest::examiningDoctors()
@@ -173,6 +178,10 @@ void SettingsPageTest::departments_data()
     QTest::newRow("delete absent") << u"删除"_s << u"儿科"_s << u"此科室不在送检科室列表中，无需删除。"_s
                                    << QStringList{u"内科"_s, u"外科"_s};
     QTest::newRow("empty name") << u"增加"_s << u"   "_s << QString() << QStringList{u"内科"_s, u"外科"_s};
+    // Names that would start a section, a key or a comment in the settings file.
+    for (const QString &name : {u"[jcys]"_s, u"a=b"_s, u";x"_s, u"#x"_s, u"外\n科"_s, u"外\0科"_s})
+        QTest::addRow("add %s", qPrintable(QString(name).replace(QChar(0), u"\\0"_s)))
+            << u"增加"_s << name << Refused << QStringList{u"内科"_s, u"外科"_s};
 }
 
 void SettingsPageTest::departments()
@@ -245,6 +254,8 @@ void SettingsPageTest::referringDoctors_data()
                                    << QStringList{};
     QTest::newRow("no doctor") << u"内科"_s << u"增加"_s << u" "_s << u"请选择或填写医师姓名。"_s << u"张§§李§"_s
                                << QStringList{u"张"_s, u"李"_s};
+    QTest::newRow("list separator") << u"内科"_s << u"增加"_s << u"刘§[jcys]"_s << Refused << u"张§§李§"_s
+                                    << QStringList{u"张"_s, u"李"_s};
 }
 
 void SettingsPageTest::referringDoctors()

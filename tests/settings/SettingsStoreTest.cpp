@@ -23,6 +23,8 @@ private slots:
     void lists();
     void oversizeFileIsNeverCut_data();
     void oversizeFileIsNeverCut();
+    void namesFromOutsideAreMadeStorable_data();
+    void namesFromOutsideAreMadeStorable();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -207,6 +209,41 @@ void SettingsStoreTest::oversizeFileIsNeverCut()
         break;
     }
     QCOMPARE(TestSupport::readFile(path), before);
+}
+
+void SettingsStoreTest::namesFromOutsideAreMadeStorable_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("section") << u"[jcys]"_s << u"［jcys]"_s;
+    QTest::newRow("key and value") << u"a=b"_s << u"a＝b"_s;
+    QTest::newRow("comment") << u";x"_s << u"；x"_s;
+    QTest::newRow("hash comment") << u"#x"_s << u"＃x"_s;
+    QTest::newRow("line break") << u"外\r\n[jcys]"_s << u"外[jcys]"_s;
+    QTest::newRow("NUL") << u"外\0[jcys]"_s << u"外[jcys]"_s;
+    QTest::newRow("list separator") << u"王§李"_s << u"王李"_s;
+    QTest::newRow("spaces around a section") << u" \t[jcys] "_s << u"［jcys]"_s;
+    QTest::newRow("lone surrogate") << (u"钱"_s + QChar(0xd842)) << u"钱"_s;
+    QTest::newRow("plain") << u"妇产科"_s << u"妇产科"_s;
+}
+
+void SettingsStoreTest::namesFromOutsideAreMadeStorable()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, stored);
+    const QString made = SettingsStore::storableName(name);
+    QCOMPARE(made, stored);
+    QVERIFY(SettingsStore::isStorableName(made));
+    QCOMPARE(SettingsStore::isStorableName(name), name == stored);
+
+    // Stored as a department with itself as its doctor, the name reads back
+    // as itself after a restart and the password section holds.
+    TestSupport::writeSettings(m_dir->path(), u"[sjks]\n[jcys]\ndlmm=mima\n"_s);
+    QVERIFY(SettingsStore(m_dir->path()).AppendToList(u"sjks"_s, made, made));
+    const SettingsStore again(m_dir->path());
+    QCOMPARE(again.departments(), QStringList{made});
+    QCOMPARE(again.referringDoctors(made), QStringList{made});
+    QCOMPARE(again.read(SettingKeys::LoginPassword), u"mima"_s);
 }
 
 QTEST_APPLESS_MAIN(SettingsStoreTest)

@@ -2,6 +2,7 @@
 
 #include "Canvas.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <QLabel>
 #include <QStyle>
@@ -39,9 +40,12 @@ ImageViewerWindow::ImageViewerWindow(QWidget *parent) : QWidget(parent, Qt::Wind
     measure->hide();
 }
 
-void ImageViewerWindow::showPicture(const QString &path)
+void ImageViewerWindow::showPicture(const QString &path, const QByteArray &content)
 {
-    QImageReader reader(path);
+    QBuffer buffer;
+    buffer.setData(content);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     // The reader refuses sizes beyond Qt's allocation limit.
     QImage picture;
     // A file that is gone or no picture leaves the viewer as it is.

@@ -10,8 +10,9 @@ class ImageViewerWindow : public QWidget {
 public:
     explicit ImageViewerWindow(QWidget *parent = nullptr);
 
+    // Shows the picture of the file at path, read beforehand (content).
     // Opens at the screen's top-left corner when closed, else comes to the front.
-    void showPicture(const QString &path);
+    void showPicture(const QString &path, const QByteArray &content);
     const QString &path() const { return m_path; }
     bool isOpen() const { return m_open; }
 

@@ -14,13 +14,13 @@
 #include <QBitmap>
 #include <QDropEvent>
 #include <QFile>
-#include <QImageReader>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -34,18 +34,6 @@ constexpr int BoardTop = 75;
 constexpr int BoardBottom = 275;
 // Right of this column (from the window's left edge) a second picture goes right.
 constexpr int SideColumn = 733;
-
-QByteArray fileContent(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    // Nothing larger than a picture Qt would decode is read into memory.
-    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
-    if (limit > 0 && file.size() > limit)
-        return {};
-    return file.readAll();
-}
 
 QIcon listIcon(const QImage &thumbnail)
 {
@@ -67,6 +55,39 @@ PictureListController::PictureListController(const PageContext &context, QObject
 {
     setObjectName(u"PictureListController"_s);
     setUpPictures();
+}
+
+PictureListController::~PictureListController()
+{
+    for (QThread *reader : std::as_const(m_readers)) {
+        reader->wait();
+        delete reader;
+    }
+}
+
+void PictureListController::readFiles(const QStringList &paths, std::function<void(const QList<QByteArray> &)> done)
+{
+    auto read = std::make_shared<QList<PictureFiles::ReadFile>>();
+    QThread *reader = QThread::create([paths, read] {
+        for (const QString &path : paths)
+            read->append(PictureFiles::readFile(path));
+    });
+    // `finished` comes once the reading is over, so `read` is whole here.
+    connect(reader, &QThread::finished, this, [this, reader, paths, read, done = std::move(done)] {
+        m_readers.removeOne(reader);
+        reader->deleteLater();
+        QList<QByteArray> pictures;
+        for (qsizetype i = 0; i < read->size(); ++i) {
+            const PictureFiles::ReadFile &file = read->at(i);
+            if (file.problem == PictureFiles::ReadFile::None)
+                pictures.append(file.bytes);
+            else
+                m_context.hint->show(PictureFiles::problemText(paths.at(i), file.problem));
+        }
+        done(pictures);
+    });
+    m_readers.append(reader);
+    reader->start();
 }
 
 void PictureListController::addGrabbedPicture(const QString &path, const QImage &picture)
@@ -182,9 +203,14 @@ bool PictureListController::eventFilter(QObject *watched, QEvent *event)
         case QEvent::Drop: {
             auto *drop = static_cast<QDropEvent *>(event);
             const int x = board->mapToGlobal(drop->position().toPoint()).x();
+            QStringList paths;
             for (const QUrl &url : drop->mimeData()->urls())
                 if (url.isLocalFile())
-                    PlacePicture(fileContent(url.toLocalFile()), x);
+                    paths.append(url.toLocalFile());
+            readFiles(paths, [this, x](const QList<QByteArray> &pictures) {
+                for (const QByteArray &picture : pictures)
+                    PlacePicture(picture, x);
+            });
             drop->acceptProposedAction();
             return true;
         }
@@ -217,7 +243,11 @@ void PictureListController::DropDragAt(const QPoint &screenPos)
     const int y = screenPos.y() - origin.y();
     if (path.isEmpty() || x < BoardLeft || x > BoardRight || y < BoardTop || y > BoardBottom)
         return;
-    PlacePicture(fileContent(path), screenPos.x());
+    const int screenX = screenPos.x();
+    readFiles({path}, [this, screenX](const QList<QByteArray> &pictures) {
+        for (const QByteArray &picture : pictures)
+            PlacePicture(picture, screenX);
+    });
 }
 
 void PictureListController::updateReportSizes()
@@ -315,9 +345,14 @@ void PictureListController::ViewCurrentPicture()
 {
     if (m_selectedIndex < 0 || m_selectedIndex >= m_capturedPaths.size())
         return;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *viewer = qobject_cast<ImageViewerWindow *>(top)) {
-            viewer->showPicture(m_capturedPaths.at(m_selectedIndex));
+    const QString path = m_capturedPaths.at(m_selectedIndex);
+    readFiles({path}, [path](const QList<QByteArray> &pictures) {
+        if (pictures.isEmpty())
             return;
-        }
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *viewer = qobject_cast<ImageViewerWindow *>(top)) {
+                viewer->showPicture(path, pictures.first());
+                return;
+            }
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PageContext.h"
+#include "PictureFiles.h"
 #include "ReportPicture.h"
 
 #include <QImage>
@@ -8,7 +9,10 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 class QPoint;
+class QThread;
 
 // The captured-image list and the report picture of the diagnosis page: the
 // list's items and thumbnails, viewing, opening and removing them, and the
@@ -18,6 +22,8 @@ class PictureListController : public QObject {
     Q_OBJECT
 public:
     explicit PictureListController(const PageContext &context, QObject *parent = nullptr);
+    // Waits for files still being read (regular files of a bounded size only).
+    ~PictureListController() override;
 
     // A grab's picture joins the list as its last item; its file at path is
     // still being written.
@@ -45,6 +51,9 @@ public:
     // The drag from the list ends with the left button released at this screen position.
     void DropDragAt(const QPoint &screenPos);
     bool dragArmed() const { return m_dragArmed; }
+    // Dropped, dragged and viewed pictures are read off the user-interface
+    // thread; true while a read has not been handled yet.
+    bool readingPictures() const { return !m_readers.isEmpty(); }
 
 private:
     template <typename T> T *control(const QString &name) const;
@@ -52,6 +61,9 @@ private:
     void updateReportSizes();
     void showReportPicture();
     void rebuildList();
+    // Reads the files beside the window, then hands what was read to `done`
+    // here; a file that was not read is said on the hint line.
+    void readFiles(const QStringList &paths, std::function<void(const QList<QByteArray> &)> done);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     PageContext m_context;
@@ -62,4 +74,5 @@ private:
     bool m_dragArmed = false;
     bool m_dragging = false;
     QString m_dragPath;
+    QList<QThread *> m_readers;
 };

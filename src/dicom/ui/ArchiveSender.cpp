@@ -5,6 +5,7 @@
 #include "DicomNetwork.h"
 #include "DicomSetup.h"
 #include "HintLine.h"
+#include "PictureFiles.h"
 #include "ProcessValues.h"
 #include "RecordDatabaseSession.h"
 #include "RecordSchema.h"
@@ -14,7 +15,7 @@
 #include "StudyObjects.h"
 #include "TextSpaces.h"
 
-#include <QImageReader>
+#include <QImage>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -96,7 +97,8 @@ void ArchiveSender::queueExamination(const ExaminationEntry &entry, const std::o
                 for (int attempt = 0; attempt < 20 && image.isNull(); ++attempt) {
                     if (attempt > 0)
                         QThread::msleep(100);
-                    image = QImageReader(path).read();
+                    // Only a regular file of a picture's size is read: a FIFO in its place never blocks.
+                    image = QImage::fromData(PictureFiles::readFile(path).bytes);
                 }
                 images.append(image);
             }

@@ -118,7 +118,9 @@ void WorklistController::fill(const WorklistEntry &entry)
     line(u"年龄编辑框"_s)->setText(age.value < 0 ? QString() : QString::number(age.value));
     if (age.value >= 0)
         findControl<QLabel>(m_s.window, u"岁标签"_s)->setText(age.unit);
-    m_form->showDepartment(entry.department, entry.referringDoctor);
+    // The lists learn these names at filing: what the hospital sent is made fit for the settings file.
+    m_form->showDepartment(SettingsStore::storableName(entry.department),
+                           SettingsStore::storableName(entry.referringDoctor));
     m_chosen = entry;
     if (!entry.skipped.isEmpty())
         m_s.hint->show(u"工作列表中以下内容未能读取，请手工填写："_s + entry.skipped.join(u"、"_s));

@@ -17,6 +17,7 @@
 #include "RecordsPage.h"
 #include "SettingsPage.h"
 #include "SettingsStore.h"
+#include "TextSpaces.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -91,15 +92,31 @@ bool FilingController::reportPicture(QByteArray *jpeg) const
     return writer.write(board);
 }
 
+QString FilingController::unstorableName(const ExaminationEntry &entry)
+{
+    const std::pair<const QString &, const char16_t *> names[] = {
+        {entry.department, u"送检科室"},
+        {entry.referringDoctor, u"送检医师"},
+        {entry.examiningDoctor, u"检查医师"},
+    };
+    for (const auto &[name, field] : names) {
+        if (!SettingsStore::isStorableName(withoutSpaces(name)))
+            return QString::fromUtf16(field) + u"的"_s + QString::fromUtf16(SettingsStore::NameRuleText);
+    }
+    return {};
+}
+
 void FilingController::FileExamination()
 {
     QCoreApplication::processEvents();
     setCaption(u"记录失败！"_s);
 
     ExaminationEntry entry = readForm();
-    QString reason;
+    QString reason = unstorableName(entry);
     FilingResult result;
-    if (!reportPicture(&entry.picture)) {
+    if (!reason.isEmpty()) {
+        // Said before filing: the lists learn every name filed.
+    } else if (!reportPicture(&entry.picture)) {
         reason = u"报告图片无法转换为JPEG图片。"_s;
     } else {
         result = Filing::FileExamination(m_s.database->engine(), entry);

@@ -35,6 +35,9 @@ signals:
 
 private:
     ExaminationEntry readForm() const;
+    // Why a name on the form cannot be kept in the settings file's lists, or
+    // nothing when every name can.
+    static QString unstorableName(const ExaminationEntry &entry);
     // The whole of `模拟诊断画板` as a JPEG file of quality 75; empty when the
     // board holds no picture. False when a picture could not be encoded.
     bool reportPicture(QByteArray *jpeg) const;

@@ -8,10 +8,12 @@
 #include "ProcessValues.h"
 #include "RecordDatabaseSession.h"
 #include "RecordEngine.h"
+#include "RecordStorage.h"
 #include "RecordTreeSink.h"
 #include "SettingsStore.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
@@ -59,6 +61,14 @@ bool DatabaseChooser::OpenRecordDatabase(const QString &path)
     runBesideWindow(u" 正在打开数据库，请稍候…"_s, 500, [database, path, &opened] { opened = database->open(path); });
     if (opened == RecordDatabaseSession::OpenResult::Failed)
         return false;
+    if (opened == RecordDatabaseSession::OpenResult::LockFileUnusable) {
+        m_s.messages->notify(
+            m_s.window, u"提示"_s,
+            u"数据库的锁文件“%1”不是普通文件，数据库无法打开。请删除该文件后再登录。"_s.arg(
+                QDir::toNativeSeparators(RecordStorage::lockPathFor(RecordEngine::withExtension(path)))),
+            MessageBoxes::Icon::Warning);
+        return true; // said here; the pages stay locked
+    }
 
     if (opened == RecordDatabaseSession::OpenResult::NeedsUpgrade) {
         if (!m_s.messages->ask(m_s.window, u"提示："_s,

@@ -6,6 +6,7 @@
 #include "HintLine.h"
 #include "ProcessValues.h"
 #include "RecordsPage.h"
+#include "ReportFileName.h"
 #include "SetPaper.h"
 
 #include <QAction>
@@ -28,22 +29,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int JobNiceness = 10;
-
-// The patient's name as part of a file name: no folder separators, no
-// characters other systems refuse, never hidden, never empty.
-QString fileNamePart(const QString &name)
-{
-    QString out;
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20 || u"/\\:*?\"<>| \u3000"_s.contains(c))
-            continue;
-        out.append(c);
-    }
-    while (out.startsWith(u'.'))
-        out.remove(0, 1);
-    out.truncate(32);
-    return out.isEmpty() ? u"未填姓名"_s : out;
-}
 
 QString boxText(const QPlainTextEdit *box)
 {
@@ -154,7 +139,8 @@ void PrintController::start(const ReportSnapshot &snapshot)
     PrintTarget target;
     target.printerName = m_defaultPrinter ? m_defaultPrinter() : QString();
     target.pdfFolder = QDir(m_s.desktopFolder).filePath(reportFolderName());
-    target.pdfBaseName = m_s.clock->now().toString(u"yyyy-MM-dd HH.mm.ss"_s) + u" "_s + fileNamePart(snapshot.name);
+    target.pdfBaseName =
+        m_s.clock->now().toString(u"yyyy-MM-dd HH.mm.ss"_s) + u" "_s + ReportFileName::fromPatientName(snapshot.name);
     m_jobs.start([this, snapshot, target] {
         // Below the window's thread: typing goes first, the page still gets done.
         setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), JobNiceness);

@@ -81,6 +81,11 @@ void SettingsPage::refuseWrite()
                                MessageBoxes::Icon::Warning);
 }
 
+void SettingsPage::refuseName()
+{
+    notify(u"此名称无法保存："_s + QString::fromUtf16(SettingsStore::NameRuleText));
+}
+
 void SettingsPage::onExaminingDoctorButton()
 {
     const QString name = withoutSpaces(combo(u"检查医师设置组合框"_s)->currentText());
@@ -91,6 +96,10 @@ void SettingsPage::onExaminingDoctorButton()
     ProcessValues &values = *m_context.values;
     QComboBox *const boxes[] = {combo(u"检查医师组合框"_s), combo(u"检查医师设置组合框"_s)};
     if (combo(u"名单增删组合框"_s)->currentIndex() == 0) {
+        if (!SettingsStore::isStorableName(name)) {
+            refuseName();
+            return;
+        }
         if (values.ExaminingDoctorList.contains(name)) {
             notify(u"此名单于已存在于列表中，无需添加。"_s);
             return;
@@ -141,6 +150,10 @@ void SettingsPage::onDepartmentButton()
 void SettingsPage::addDepartment(const QString &name)
 {
     QStringList &departments = m_context.values->DepartmentList;
+    if (!SettingsStore::isStorableName(name)) {
+        refuseName();
+        return;
+    }
     if (departments.contains(name)) {
         notify(u"此科室已存在于送检科室列表中，无需添加。"_s);
         return;
@@ -215,6 +228,10 @@ void SettingsPage::onReferringDoctorButton()
     const bool shownOnForm = combo(u"送检科室组合框"_s)->currentText() == department;
     QComboBox *formDoctors = combo(u"送检医师组合框"_s);
     if (operation == u"增加"_s && !names.contains(doctor)) {
+        if (!SettingsStore::isStorableName(department) || !SettingsStore::isStorableName(doctor)) {
+            refuseName();
+            return;
+        }
         if (!settings.AppendToList(section, department, stored, doctor)) {
             refuseWrite();
             return;

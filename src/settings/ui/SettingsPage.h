@@ -36,6 +36,8 @@ private:
     void notify(const QString &text);
     void succeed(const QString &text);
     void refuseWrite();
+    // A typed name the settings file cannot hold as it is.
+    void refuseName();
 
     void onExaminingDoctorButton();
     void onDepartmentButton();
