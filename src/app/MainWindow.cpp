@@ -20,6 +20,7 @@
 #include "PageLock.h"
 #include "PictureListController.h"
 #include "PrintController.h"
+#include "RecordStorage.h"
 #include "RecordTreeModel.h"
 #include "RecordsPage.h"
 #include "ReportPainter.h"
@@ -97,7 +98,7 @@ MainWindow::~MainWindow()
     m_backups = nullptr;
     // Scratch database of an upgrade; a missing file is no error.
     const QDir run(m_values.RunDirectory);
-    QFile::remove(run.filePath(u"排序库.edb"_s));
+    RecordStorage::removeScratchDatabase(run.filePath(u"排序库.edb"_s));
     QFile::remove(run.filePath(u"排序库.edt"_s));
 }
 
@@ -165,6 +166,9 @@ void MainWindow::startUp()
     m_values.TempImageBmpPath = run.filePath(u"临时图片.bmp"_s);
     m_values.TempImageJpgPath = run.filePath(u"临时图片.jpg"_s);
     m_values.SortDatabasePath = run.filePath(u"排序库.edb"_s);
+    // What an upgrade killed half-way left: the scratch database, the new
+    // files it was made from, or only its lock.
+    RecordStorage::removeScratchDatabase(m_values.SortDatabasePath);
 
     // A fixed window whose client area is 687 pixels high.
     setFixedSize(MainClientWidth, MainClientHeight);

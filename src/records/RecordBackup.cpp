@@ -161,6 +161,12 @@ QStringList thinOut(const QString &folder, const QString &baseName, const QStrin
         if (lockExisted || lock.isHeld())
             QFile::remove(lockPath);
     }
+    // Locks of copies removed by a run killed before it removed their lock.
+    for (const QString &name : dir.entryList({u"*.lock"_s}, QDir::Files | QDir::NoSymLinks)) {
+        const QString copy = name.chopped(5);
+        if (BackupGenerations::dayOf(baseName, copy).isValid())
+            RecordStorage::removeOrphanLock(dir.filePath(copy));
+    }
     return removed;
 }
 

@@ -8,7 +8,9 @@
 #include "SqlStatement.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryFile>
 
@@ -65,6 +67,55 @@ bool lock(FileLock &lock, const QString &databasePath, QString *refusal)
     return false;
 }
 
+namespace {
+
+// The new files (and their journals) that a killed replaceFile left beside
+// `path`. The caller holds path's lock, which every maker of such a file holds.
+void removeNewFileLeftovers(const QString &path)
+{
+    const QFileInfo info(path);
+    const QDir folder = info.absoluteDir();
+    const QRegularExpression ours(u"^"_s + QRegularExpression::escape(info.fileName()) +
+                                  u"\\.new-[A-Za-z0-9]{6}(-journal)?$"_s);
+    const QStringList names =
+        folder.entryList({info.fileName() + u".new-*"_s}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        if (ours.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+    }
+}
+
+} // namespace
+
+bool removeScratchDatabase(const QString &path)
+{
+    FileLock held;
+    if (held.acquire(lockPathFor(path), 0644, FileLock::ReadOnlyFile::Refuse) != FileLock::Outcome::Acquired)
+        return false;
+    removeNewFileLeftovers(path);
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.exists() && !info.isFile()))
+        return false;
+    QFile::remove(path + u"-journal"_s);
+    QFile::remove(path);
+    // Removed while held: no one else can be using it.
+    QFile::remove(lockPathFor(path));
+    return true;
+}
+
+bool removeOrphanLock(const QString &databasePath)
+{
+    const QString lockPath = lockPathFor(databasePath);
+    const QFileInfo lockInfo(lockPath);
+    if (!lockInfo.isFile() || lockInfo.isSymLink() || QFileInfo::exists(databasePath))
+        return false;
+    FileLock held;
+    if (held.acquire(lockPath, 0644, FileLock::ReadOnlyFile::Refuse) != FileLock::Outcome::Acquired)
+        return false;
+    // The database may have come back while we waited for nothing.
+    return !QFileInfo::exists(databasePath) && QFile::remove(lockPath);
+}
+
 bool replaceFile(const QString &path, const std::function<QString(sqlite3 *)> &fill, QString *error)
 {
     auto setError = [error](const QString &e) {
@@ -79,6 +130,7 @@ bool replaceFile(const QString &path, const std::function<QString(sqlite3 *)> &f
     FileLock held;
     if (QString refusal; !lock(held, path, &refusal))
         return setError(refusal);
+    removeNewFileLeftovers(path);
 
     // Build the new file beside the target and move it into place, so that a
     // failure never leaves a half-made file under the target's name.

@@ -80,6 +80,11 @@ bool hasOurHeader(const QString &path);
 bool readFields(sqlite3 *db, FieldList *fields, QString *error);
 
 QString lockPathFor(const QString &databasePath);
+// Removes a scratch database with its journal, lock file and the new files
+// a killed replacement left, unless someone holds its lock.
+bool removeScratchDatabase(const QString &path);
+// Removes the lock file of a database that is gone, unless someone holds it.
+bool removeOrphanLock(const QString &databasePath);
 // Why lock() refused.
 inline constexpr char16_t LockBusy[] = u"the database is in use";
 inline constexpr char16_t LockNotAFile[] = u"the lock file is not a regular file";
