@@ -76,6 +76,9 @@ class FilingControllerTest : public QObject {
         named<QLineEdit>(&w, u"登陆码编辑框"_s)->setText(password);
         if (!WindowFixture::logIn(w))
             qFatal("login failed");
+        // The day's first copy must not meet a test's failing writes.
+        if (!WindowFixture::waitForLoginBackup(w))
+            qFatal("the login's backup did not end");
         return w;
     }
     void type(MainWindow &w, const QString &control, const QString &text)
