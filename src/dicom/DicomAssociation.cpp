@@ -1,5 +1,6 @@
 #include "DicomAssociation.h"
 
+#include "DicomChild.h"
 #include "DicomNetwork.h"
 
 #include <dcmtk/dcmdata/dcdict.h>
@@ -7,11 +8,17 @@
 #include <dcmtk/dcmnet/diutil.h>
 #include <dcmtk/oflog/oflog.h>
 
+#include <QJsonObject>
+
+#include <algorithm>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
 
-DicomAssociation::DicomAssociation(const DicomPeer &peer, const QString &ownAeTitle, int timeoutSeconds) : m_peer(peer)
+DicomAssociation::DicomAssociation(const DicomPeer &peer, const QString &ownAeTitle, int timeoutSeconds,
+                                   int deadlineSeconds)
+    : m_peer(peer), m_timeoutSeconds(timeoutSeconds),
+      m_deadline(deadlineSeconds > 0 ? QDeadlineTimer(qint64(deadlineSeconds) * 1000) : QDeadlineTimer::Forever)
 {
     setAETitle(ownAeTitle.toLatin1().constData());
     setPeerAETitle(peer.aeTitle.toLatin1().constData());
@@ -39,10 +46,21 @@ QString DicomAssociation::open(const QList<Context> &contexts)
     OFCondition cond = initNetwork();
     if (cond.bad())
         return reason(cond);
+    boundNextWait();
     cond = negotiateAssociation();
     if (cond.bad())
         return reason(cond);
     return {};
+}
+
+void DicomAssociation::boundNextWait()
+{
+    if (m_deadline.isForever())
+        return;
+    const qint64 left = std::max<qint64>(1, (m_deadline.remainingTime() + 999) / 1000);
+    const Uint32 wait = Uint32(std::min<qint64>(m_timeoutSeconds, left));
+    setDIMSETimeout(wait);
+    setACSETimeout(wait);
 }
 
 void DicomAssociation::close(bool abort)
@@ -90,13 +108,14 @@ bool prepare()
     return dcmDataDict.isDictionaryLoaded();
 }
 
-QString echo(const DicomPeer &peer, const QString &ownAeTitle, int timeoutSeconds)
+QString echoHere(const DicomPeer &peer, const QString &ownAeTitle, int timeoutSeconds)
 {
-    DicomAssociation scu(peer, ownAeTitle, timeoutSeconds);
+    DicomAssociation scu(peer, ownAeTitle, timeoutSeconds, EchoDeadlineSeconds);
     const QString opened = scu.open({{UID_VerificationSOPClass, {UID_LittleEndianExplicitTransferSyntax,
                                                                  UID_LittleEndianImplicitTransferSyntax}}});
     if (!opened.isEmpty())
         return opened;
+    scu.boundNextWait();
     const OFCondition cond = scu.sendECHORequest(0);
     if (cond.bad()) {
         scu.close(true);
@@ -104,6 +123,30 @@ QString echo(const DicomPeer &peer, const QString &ownAeTitle, int timeoutSecond
     }
     scu.close();
     return {};
+}
+
+QStringList childArguments(const char *request, const DicomPeer &peer, const QString &ownAeTitle,
+                           int timeoutSeconds, int deadlineSeconds)
+{
+    return {QString::fromLatin1(request), u"--own"_s,     ownAeTitle,
+            u"--ae"_s,                    peer.aeTitle,   u"--host"_s,
+            peer.host,                    u"--port"_s,    QString::number(peer.port),
+            u"--timeout"_s,               QString::number(timeoutSeconds), u"--deadline"_s,
+            QString::number(deadlineSeconds)};
+}
+
+QString echo(const DicomPeer &peer, const QString &ownAeTitle, const std::atomic<bool> *stop, int timeoutSeconds)
+{
+    if (const QString problem = peer.problem(); !problem.isEmpty())
+        return problem;
+    const DicomChild::Result r =
+        DicomChild::run(childArguments("echo", peer, ownAeTitle, timeoutSeconds, EchoDeadlineSeconds),
+                        EchoDeadlineSeconds * 1000 + ChildGraceMs, stop);
+    for (const QJsonObject &line : r.lines) {
+        if (line.contains(u"error"_s))
+            return line.value(u"error"_s).toString();
+    }
+    return r.failure;
 }
 
 } // namespace DicomNetwork

@@ -171,8 +171,8 @@ void ArchiveSender::sendWaiting()
         [setup, objects, stopping] {
             Sent s;
             if (!stopping->load())
-                s.outcome =
-                    StoreSender::send(setup.archive, setup.ownAeTitle, objects, DicomNetwork::DefaultTimeoutSeconds);
+                s.outcome = StoreSender::send(setup.archive, setup.ownAeTitle, objects,
+                                              DicomNetwork::DefaultTimeoutSeconds, stopping.get());
             return s;
         },
         [this, databasePath, job = job.job, ids](const Sent &s) {
