@@ -8,6 +8,7 @@
 #include <dcmtk/dcmnet/diutil.h>
 #include <dcmtk/oflog/oflog.h>
 
+#include <QDateTime>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -16,9 +17,9 @@
 using namespace Qt::StringLiterals;
 
 DicomAssociation::DicomAssociation(const DicomPeer &peer, const QString &ownAeTitle, int timeoutSeconds,
-                                   int deadlineSeconds)
+                                   qint64 deadlineMs)
     : m_peer(peer), m_timeoutSeconds(timeoutSeconds),
-      m_deadline(deadlineSeconds > 0 ? QDeadlineTimer(qint64(deadlineSeconds) * 1000) : QDeadlineTimer::Forever)
+      m_deadline(deadlineMs > 0 ? QDeadlineTimer(deadlineMs) : QDeadlineTimer(QDeadlineTimer::Forever))
 {
     setAETitle(ownAeTitle.toLatin1().constData());
     setPeerAETitle(peer.aeTitle.toLatin1().constData());
@@ -108,21 +109,23 @@ bool prepare()
     return dcmDataDict.isDictionaryLoaded();
 }
 
-QString echoHere(const DicomPeer &peer, const QString &ownAeTitle, int timeoutSeconds)
+void echoHere(const DicomPeer &peer, const QString &ownAeTitle, int timeoutSeconds, qint64 deadlineMs,
+              const DicomChild::Say &say)
 {
-    DicomAssociation scu(peer, ownAeTitle, timeoutSeconds, EchoDeadlineSeconds);
+    DicomAssociation scu(peer, ownAeTitle, timeoutSeconds, deadlineMs);
     const QString opened = scu.open({{UID_VerificationSOPClass, {UID_LittleEndianExplicitTransferSyntax,
                                                                  UID_LittleEndianImplicitTransferSyntax}}});
-    if (!opened.isEmpty())
-        return opened;
+    if (!opened.isEmpty()) {
+        say({{u"error"_s, opened}});
+        say({{u"done"_s, true}});
+        return;
+    }
     scu.boundNextWait();
     const OFCondition cond = scu.sendECHORequest(0);
-    if (cond.bad()) {
-        scu.close(true);
-        return DicomAssociation::reason(cond);
-    }
-    scu.close();
-    return {};
+    if (cond.bad())
+        say({{u"error"_s, DicomAssociation::reason(cond)}});
+    say({{u"done"_s, true}});
+    scu.close(cond.bad());
 }
 
 QStringList childArguments(const char *request, const DicomPeer &peer, const QString &ownAeTitle,
@@ -131,8 +134,8 @@ QStringList childArguments(const char *request, const DicomPeer &peer, const QSt
     return {QString::fromLatin1(request), u"--own"_s,     ownAeTitle,
             u"--ae"_s,                    peer.aeTitle,   u"--host"_s,
             peer.host,                    u"--port"_s,    QString::number(peer.port),
-            u"--timeout"_s,               QString::number(timeoutSeconds), u"--deadline"_s,
-            QString::number(deadlineSeconds)};
+            u"--timeout"_s,               QString::number(timeoutSeconds), u"--until"_s,
+            QString::number(QDateTime::currentMSecsSinceEpoch() + qint64(deadlineSeconds) * 1000)};
 }
 
 QString echo(const DicomPeer &peer, const QString &ownAeTitle, const std::atomic<bool> *stop, int timeoutSeconds)

@@ -20,8 +20,8 @@ public:
     };
 
     // Each wait lasts at most `timeoutSeconds`, and all of them together at
-    // most `deadlineSeconds` (0: no overall deadline).
-    DicomAssociation(const DicomPeer &peer, const QString &ownAeTitle, int timeoutSeconds, int deadlineSeconds = 0);
+    // most `deadlineMs` (0: no overall deadline).
+    DicomAssociation(const DicomPeer &peer, const QString &ownAeTitle, int timeoutSeconds, qint64 deadlineMs = 0);
 
     // Connects and negotiates; empty on success, else the reason in Chinese.
     QString open(const QList<Context> &contexts);

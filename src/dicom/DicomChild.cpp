@@ -47,7 +47,7 @@ Result run(const QStringList &arguments, int deadlineMs, const std::atomic<bool>
         while ((newline = pending.indexOf('\n')) >= 0) {
             const QJsonObject line = QJsonDocument::fromJson(pending.left(newline)).object();
             pending.remove(0, newline + 1);
-            if (line.value(u"end"_s).toBool())
+            if (line.value(u"done"_s).toBool())
                 result.finished = true;
             else if (!line.isEmpty())
                 result.lines.append(line);
@@ -59,7 +59,12 @@ Result run(const QStringList &arguments, int deadlineMs, const std::atomic<bool>
         return result;
     }
     const QDeadlineTimer deadline(deadlineMs);
+    QDeadlineTimer afterDone(QDeadlineTimer::Forever);
     while (child.state() != QProcess::NotRunning) {
+        if (result.finished && afterDone.isForever())
+            afterDone.setRemainingTime(1000);
+        if (afterDone.hasExpired())
+            break;
         if (stop && stop->load()) {
             result.stopped = true;
             break;
@@ -82,7 +87,7 @@ Result run(const QStringList &arguments, int deadlineMs, const std::atomic<bool>
     } else if (result.overdue) {
         result.finished = false;
         result.failure = u"对方在%1秒内没有完成应答，连接已中止"_s.arg((deadlineMs + 999) / 1000);
-    } else if (!result.finished || child.exitStatus() != QProcess::NormalExit) {
+    } else if (!result.finished) {
         result.finished = false;
         result.failure = u"对方的应答无法处理，通信程序异常退出"_s;
     }

@@ -17,14 +17,16 @@
 // deadline or when the workstation closes, so no network work ever holds the
 // workstation's process.
 //
-// The child says what happens as lines of JSON on its output; its last line
-// is {"end":true}. Lines before a crash still count (the objects an archive
+// The child says what happens as lines of JSON on its output, then
+// {"done":true} before it closes the association (an abort waits for the peer
+// to hang up, and a hostile peer never does: the child is killed a second
+// after "done"). Lines before a crash still count (the objects an archive
 // took, the worklist entries read).
 namespace DicomChild {
 
 struct Result {
     QList<QJsonObject> lines; // in order, without the end line
-    bool finished = false;    // the child ended normally and said so
+    bool finished = false;    // the child said it was done
     bool stopped = false;     // the caller asked it to stop
     bool overdue = false;     // killed at the deadline
     QString failure;          // why it did not finish, in Chinese (empty when finished)
@@ -40,5 +42,6 @@ Result run(const QStringList &arguments, int deadlineMs, const std::atomic<bool>
 
 // In the child: writes one line of JSON to the output at once.
 void say(const QJsonObject &line);
+using Say = std::function<void(const QJsonObject &)>;
 
 } // namespace DicomChild

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DicomChild.h"
 #include "DicomSetup.h"
 
 #include <QString>
@@ -30,9 +31,12 @@ QString echo(const DicomPeer &peer, const QString &ownAeTitle, const std::atomic
              int timeoutSeconds = DefaultTimeoutSeconds);
 
 // In the child process: the C-ECHO itself.
-QString echoHere(const DicomPeer &peer, const QString &ownAeTitle, int timeoutSeconds);
+void echoHere(const DicomPeer &peer, const QString &ownAeTitle, int timeoutSeconds, qint64 deadlineMs,
+              const DicomChild::Say &say);
 
-// The helper's arguments naming the peer and the waits.
+// The helper's arguments naming the peer and the waits; the child's own
+// deadline is `deadlineSeconds` from now, by the clock (however long the
+// child takes to start).
 QStringList childArguments(const char *request, const DicomPeer &peer, const QString &ownAeTitle,
                            int timeoutSeconds, int deadlineSeconds);
 

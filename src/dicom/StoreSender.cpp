@@ -31,56 +31,61 @@ int deadlineSeconds(qint64 bytes)
     return 30 + int(std::min<qint64>(bytes / (1024 * 1024), 600) * 2);
 }
 
-QString sendHere(const DicomPeer &archive, const QString &ownAeTitle, const QStringList &paths, int timeoutSeconds,
-                 int deadline, const std::function<void(int)> &onStored,
-                 const std::function<void(int, const QString &)> &onRefused)
+void sendHere(const DicomPeer &archive, const QString &ownAeTitle, const QStringList &paths, int timeoutSeconds,
+              qint64 deadlineMs, const DicomChild::Say &say)
 {
+    auto refused = [&say](size_t i, const QString &why) { say({{u"index"_s, int(i)}, {u"refused"_s, why}}); };
+    auto finish = [&say](const QString &error) {
+        if (!error.isEmpty())
+            say({{u"error"_s, error}});
+        say({{u"done"_s, true}});
+    };
     std::vector<std::unique_ptr<DcmFileFormat>> files;
     for (int i = 0; i < paths.size(); ++i) {
         QFile f(paths.at(i));
         QString error = u"DICOM对象无法读取"_s;
         files.push_back(f.open(QIODevice::ReadOnly) ? StudyObjects::decode(f.readAll(), &error) : nullptr);
         if (!files.back())
-            onRefused(i, error);
+            refused(size_t(i), error);
     }
 
-    DicomAssociation scu(archive, ownAeTitle, timeoutSeconds, deadline);
+    DicomAssociation scu(archive, ownAeTitle, timeoutSeconds, deadlineMs);
     QList<DicomAssociation::Context> contexts;
     for (const QByteArray &sopClass : SopClasses)
         contexts.append({sopClass, {UID_LittleEndianExplicitTransferSyntax, UID_LittleEndianImplicitTransferSyntax}});
     if (const QString error = scu.open(contexts); !error.isEmpty())
-        return error;
+        return finish(error);
 
     for (size_t i = 0; i < files.size(); ++i) {
         if (!files[i])
             continue;
         if (scu.overdue()) {
-            scu.close(true);
-            return u"对方在%1秒内没有收完，连接已中止"_s.arg(deadline);
+            finish(u"对方在限定时间内没有收完，连接已中止"_s);
+            return scu.close(true);
         }
         DcmDataset *dataset = files[i]->getDataset();
         OFString sopClass;
         dataset->findAndGetOFString(DCM_SOPClassUID, sopClass);
         const T_ASC_PresentationContextID context = scu.findPresentationContextID(sopClass, "");
         if (context == 0) {
-            onRefused(int(i), u"对方不接受此类对象："_s + QString::fromLatin1(sopClass.c_str()));
+            refused(i, u"对方不接受此类对象："_s + QString::fromLatin1(sopClass.c_str()));
             continue;
         }
         Uint16 status = 0;
         scu.boundNextWait();
         const OFCondition cond = scu.sendSTORERequest(context, OFFilename(), dataset, status);
         if (cond.bad()) {
-            scu.close(true);
-            return DicomAssociation::reason(cond);
+            finish(DicomAssociation::reason(cond));
+            return scu.close(true);
         }
         // Success, or a warning that the archive kept the object all the same.
         if (status == STATUS_Success || (status & 0xf000) == 0xb000)
-            onStored(int(i));
+            say({{u"index"_s, int(i)}, {u"stored"_s, true}});
         else
-            onRefused(int(i), u"对方拒收，状态 0x"_s + QString::number(status, 16).toUpper());
+            refused(i, u"对方拒收，状态 0x"_s + QString::number(status, 16).toUpper());
     }
+    finish({});
     scu.close();
-    return {};
 }
 
 Outcome send(const DicomPeer &archive, const QString &ownAeTitle, const QList<QByteArray> &objects,

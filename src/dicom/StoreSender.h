@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DicomChild.h"
 #include "DicomSetup.h"
 
 #include <QByteArray>
@@ -29,10 +30,9 @@ int deadlineSeconds(qint64 bytes);
 Outcome send(const DicomPeer &archive, const QString &ownAeTitle, const QList<QByteArray> &objects,
              int timeoutSeconds, const std::atomic<bool> *stop = nullptr);
 
-// In the child process: sends the DICOM files `paths`; each object's fate
-// goes to `onStored` (index) or `onRefused` (index, why) as it is known.
-QString sendHere(const DicomPeer &archive, const QString &ownAeTitle, const QStringList &paths, int timeoutSeconds,
-                 int deadlineSeconds, const std::function<void(int)> &onStored,
-                 const std::function<void(int, const QString &)> &onRefused);
+// In the child process: sends the DICOM files `paths`; says each object's
+// fate as it is known, then the outcome and "done".
+void sendHere(const DicomPeer &archive, const QString &ownAeTitle, const QStringList &paths, int timeoutSeconds,
+              qint64 deadlineMs, const DicomChild::Say &say);
 
 } // namespace StoreSender

@@ -92,9 +92,9 @@ bool isUid(const QString &uid)
 // overall deadline.
 class WorklistScu : public DicomAssociation {
 public:
-    WorklistScu(const DicomPeer &peer, const QString &ownAeTitle, int timeoutSeconds, int deadlineSeconds,
+    WorklistScu(const DicomPeer &peer, const QString &ownAeTitle, int timeoutSeconds, qint64 deadlineMs,
                 std::function<void(DcmDataset &)> onAnswer)
-        : DicomAssociation(peer, ownAeTitle, timeoutSeconds, deadlineSeconds), m_onAnswer(std::move(onAnswer))
+        : DicomAssociation(peer, ownAeTitle, timeoutSeconds, deadlineMs), m_onAnswer(std::move(onAnswer))
     {
     }
 
@@ -243,21 +243,31 @@ QString statusText(quint16 status)
     return u"状态 %1：%2"_s.arg(QString::number(status, 16).toUpper().rightJustified(4, u'0'), meaning);
 }
 
-WorklistAnswer queryHere(const DicomPeer &peer, const QString &ownAeTitle, const QDate &today, int timeoutSeconds,
-                         int deadlineSeconds, const std::function<void(const WorklistEntry &)> &onEntry)
+void queryHere(const DicomPeer &peer, const QString &ownAeTitle, const QDate &today, int timeoutSeconds,
+               qint64 deadlineMs, const DicomChild::Say &say)
 {
     WorklistAnswer result;
-    WorklistScu scu(peer, ownAeTitle, timeoutSeconds, deadlineSeconds,
-                    [&](DcmDataset &answer) { onEntry(entryFrom(answer, today)); });
+    WorklistScu scu(peer, ownAeTitle, timeoutSeconds, deadlineMs,
+                    [&](DcmDataset &answer) { say({{u"entry"_s, entryFrom(answer, today).toJson()}}); });
+    // Says the outcome before the association closes: an abort waits for the peer to hang up.
+    auto finish = [&] {
+        if (!result.error.isEmpty())
+            say({{u"error"_s, result.error}});
+        if (!result.incomplete.isEmpty())
+            say({{u"incomplete"_s, result.incomplete}});
+        if (result.truncated)
+            say({{u"truncated"_s, true}});
+        say({{u"done"_s, true}});
+    };
     result.error = scu.open({{UID_FINDModalityWorklistInformationModel,
                               {UID_LittleEndianExplicitTransferSyntax, UID_LittleEndianImplicitTransferSyntax}}});
     if (!result.error.isEmpty())
-        return result;
+        return finish();
     const T_ASC_PresentationContextID context = scu.findPresentationContextID(UID_FINDModalityWorklistInformationModel, "");
     if (context == 0) {
-        scu.close(true);
         result.error = u"对方不支持工作列表查询"_s;
-        return result;
+        finish();
+        return scu.close(true);
     }
 
     DcmDataset keys;
@@ -283,23 +293,25 @@ WorklistAnswer queryHere(const DicomPeer &peer, const QString &ownAeTitle, const
     const OFCondition cond = scu.sendFINDRequest(context, &keys, nullptr);
     const bool cut = scu.truncated || scu.overdueCut;
     if (cond.bad() && !cut) {
-        scu.close(true);
-        if (scu.answers == 0)
+        if (scu.overdue())
+            result.incomplete = u"服务器在%1秒内没有答完，查询已中止"_s.arg(DeadlineSeconds);
+        else if (scu.answers == 0)
             result.error = DicomAssociation::reason(cond);
         else
             result.incomplete = u"列出%1人后连接中断：%2"_s.arg(scu.answers).arg(DicomAssociation::reason(cond));
-        return result;
+        finish();
+        return scu.close(true);
     }
-    // A cut-off answer leaves the server sending: end the association hard.
-    scu.close(cut);
     result.truncated = scu.truncated;
     if (scu.overdueCut)
-        result.incomplete = u"服务器在%1秒内没有答完，查询已中止"_s.arg(deadlineSeconds);
+        result.incomplete = u"服务器在%1秒内没有答完，查询已中止"_s.arg(DeadlineSeconds);
     else if (scu.failedStatus != 0 && scu.answers == 0)
         result.error = u"对方拒绝了查询（"_s + statusText(scu.failedStatus) + u"）"_s;
     else if (scu.failedStatus != 0)
         result.incomplete = u"服务器列出%1人后报告失败（%2）"_s.arg(scu.answers).arg(statusText(scu.failedStatus));
-    return result;
+    finish();
+    // A cut-off answer leaves the server sending: end the association hard.
+    scu.close(cut);
 }
 
 WorklistAnswer query(const DicomPeer &peer, const QString &ownAeTitle, const QDate &today, int timeoutSeconds,

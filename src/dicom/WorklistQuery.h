@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DicomChild.h"
 #include "DicomSetup.h"
 
 #include <QDate>
@@ -68,10 +69,10 @@ inline constexpr int DeadlineSeconds = 20;
 WorklistAnswer query(const DicomPeer &peer, const QString &ownAeTitle, const QDate &today, int timeoutSeconds,
                      const std::atomic<bool> *stop = nullptr);
 
-// In the child process: the query itself; each entry goes to `onEntry` as it
-// is read (a crash later keeps it); the answer holds the rest.
-WorklistAnswer queryHere(const DicomPeer &peer, const QString &ownAeTitle, const QDate &today, int timeoutSeconds,
-                         int deadlineSeconds, const std::function<void(const WorklistEntry &)> &onEntry);
+// In the child process: the query itself; each entry is said as it is read
+// (a crash later keeps it), then the outcome and "done".
+void queryHere(const DicomPeer &peer, const QString &ownAeTitle, const QDate &today, int timeoutSeconds,
+               qint64 deadlineMs, const DicomChild::Say &say);
 
 // What a C-FIND failure status means, in Chinese ("资源不足" for A7xx, ...).
 QString statusText(quint16 status);

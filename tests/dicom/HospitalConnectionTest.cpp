@@ -8,6 +8,7 @@
 #include "CaptureController.h"
 #include "DicomPeers.h"
 #include "DicomText.h"
+#include "HostilePeer.h"
 #include "HintLine.h"
 #include "HospitalConnection.h"
 #include "LoginController.h"
@@ -35,9 +36,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using TestSupport::named;
@@ -65,6 +68,25 @@ QString patient(const QString &charset, const QString &name, const QString &sex,
            u"(0010,0040) CS [%4]\n(0032,1033) LO [%5]\n(0008,0090) PN [%6]\n(0008,0050) SH [%7]\n"
            u"(0032,1060) LO [%8]\n(0020,000d) UI [%9]\n(0040,1001) SH [RP1]\n"_s.arg(
                charset, name, birth.toString(u"yyyyMMdd"_s), sex, department, doctor, accession, procedure, uid);
+}
+
+// The helper processes (chengying-dicom) this test process has running.
+int helperChildren()
+{
+    int n = 0;
+    for (const QString &pid : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        QFile stat(u"/proc/"_s + pid + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0 || !line.mid(0, close).contains("(chengying-dicom"))
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == ::getpid() && fields.at(0) != "Z")
+            ++n;
+    }
+    return n;
 }
 
 // Reads a received DICOM file's text value (as UTF-8).
@@ -121,14 +143,14 @@ class HospitalConnectionTest : public QObject {
         return texts;
     }
     // Opens the worklist and waits for its answer.
-    QTableWidget *queryWorklist(MainWindow &w)
+    QTableWidget *queryWorklist(MainWindow &w, int wait = AnswerWait)
     {
         named<Button>(&w, u"工作列表按钮"_s)->click();
         WorklistWindow *window = worklist(w)->window();
         if (!window)
             return nullptr;
         auto *refresh = window->findChild<QPushButton *>(u"工作列表刷新按钮"_s);
-        if (!QTest::qWaitFor([refresh] { return refresh->isEnabled(); }, AnswerWait))
+        if (!QTest::qWaitFor([refresh] { return refresh->isEnabled(); }, wait))
             return nullptr;
         return window->table();
     }
@@ -348,6 +370,112 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!messages().isEmpty(), AnswerWait);
         QVERIFY2(messages().first().startsWith(u"无法连接工作列表服务器："_s), qPrintable(messages().first()));
         QCOMPARE(worklist(w)->window()->table()->rowCount(), 0);
+    }
+
+    // An answer nested 50,000 sequences deep crashes the toolkit: only the
+    // child process goes; the form keeps its text and the window says what happened.
+    void deepNestingIsOnlyAFailedQuery()
+    {
+        DicomPeers::HostilePeer peer(DicomPeers::HostilePeer::Mode::DeepNesting);
+        MainWindow &w = openLoggedIn(database(), dicomSettings(peer.port(), 0, u"DEEP"_s));
+        named<QLineEdit>(&w, u"姓名编辑框"_s)->setText(u"未保存的姓名"_s);
+        QTableWidget *table = queryWorklist(w);
+        QVERIFY(table);
+        QTRY_VERIFY_WITH_TIMEOUT(!messages().isEmpty(), AnswerWait);
+        QVERIFY2(messages().first().contains(u"无法处理"_s), qPrintable(messages().first()));
+        QCOMPARE(table->rowCount(), 0);
+        QCOMPARE(named<QLineEdit>(&w, u"姓名编辑框"_s)->text(), u"未保存的姓名"_s);
+        QCOMPARE(peer.associations(), 1);
+    }
+
+    // Two entries and then status A700: the two are listed, and the list says
+    // it is incomplete and why.
+    void partialFailureSaysIncomplete()
+    {
+        DicomPeers::HostilePeer peer(DicomPeers::HostilePeer::Mode::PartialFailure);
+        MainWindow &w = openLoggedIn(database(), dicomSettings(peer.port(), 0, u"PART"_s));
+        QTableWidget *table = queryWorklist(w);
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 2);
+        const QString status = worklist(w)->window()->findChild<QLabel *>(u"工作列表状态标签"_s)->text();
+        QVERIFY2(status.startsWith(u"列表不完整，只收到2人"_s) && status.contains(u"A700"_s) &&
+                     status.contains(u"资源不足"_s),
+                 qPrintable(status));
+    }
+
+    // A server that sends one entry every 4 seconds is cut at the query's
+    // deadline; what came is listed as incomplete, and the next query goes to
+    // a good server at once.
+    void tricklingServerIsCutAtTheDeadline()
+    {
+        DicomPeers::HostilePeer peer(DicomPeers::HostilePeer::Mode::Trickle);
+        MainWindow &w = openLoggedIn(database(), dicomSettings(peer.port(), 0, u"SLOW"_s));
+        QElapsedTimer t;
+        t.start();
+        QTableWidget *table = queryWorklist(w, (Worklist::DeadlineSeconds + 10) * 1000);
+        QVERIFY(table);
+        QVERIFY2(t.elapsed() < (Worklist::DeadlineSeconds + 4) * 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(table->rowCount() >= 4, qPrintable(QString::number(table->rowCount())));
+        const QString status = worklist(w)->window()->findChild<QLabel *>(u"工作列表状态标签"_s)->text();
+        QVERIFY2(status.startsWith(u"列表不完整"_s) && status.contains(u"秒内没有答完"_s), qPrintable(status));
+        QTRY_COMPARE_WITH_TIMEOUT(helperChildren(), 0, 2000);
+
+        // The good server answers the next query.
+        w.settings().write(SettingKeys::WorklistPort, QString::number(m_worklist.port()));
+        w.settings().write(SettingKeys::WorklistAeTitle, u"WLM"_s);
+        QVERIFY(queryWorklist(w));
+        QCOMPARE(worklist(w)->window()->table()->rowCount(), 3);
+    }
+
+    // Closing while a query, an echo or a send waits on a peer that trickles,
+    // never answers or crashes the toolkit: the window goes within a second
+    // and no helper process is left.
+    void closingNeverWaitsForTheNetwork_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<int>("mode"); // -1: a silent peer
+        QTest::newRow("query, trickling") << u"query"_s << int(DicomPeers::HostilePeer::Mode::Trickle);
+        QTest::newRow("query, silent") << u"query"_s << -1;
+        QTest::newRow("query, deep nesting") << u"query"_s << int(DicomPeers::HostilePeer::Mode::DeepNesting);
+        QTest::newRow("query, partial") << u"query"_s << int(DicomPeers::HostilePeer::Mode::PartialFailure);
+        QTest::newRow("echo, silent") << u"echo"_s << -1;
+        QTest::newRow("send, silent") << u"send"_s << -1;
+    }
+    void closingNeverWaitsForTheNetwork()
+    {
+        QFETCH(QString, work);
+        QFETCH(int, mode);
+        DicomPeers::SilentPeer silent;
+        std::unique_ptr<DicomPeers::HostilePeer> hostile;
+        int port = silent.port();
+        if (mode >= 0) {
+            hostile = std::make_unique<DicomPeers::HostilePeer>(DicomPeers::HostilePeer::Mode(mode));
+            port = hostile->port();
+        }
+        MainWindow &w = openLoggedIn(database(), work == u"query"_s  ? dicomSettings(port, 0)
+                                                 : work == u"send"_s ? dicomSettings(0, port)
+                                                                     : QString());
+        if (work == u"query"_s) {
+            named<Button>(&w, u"工作列表按钮"_s)->click();
+        } else if (work == u"echo"_s) {
+            named<QLineEdit>(&w, u"归档AE编辑框"_s)->setText(u"ARCHIVE"_s);
+            named<QLineEdit>(&w, u"归档主机编辑框"_s)->setText(u"127.0.0.1"_s);
+            named<QLineEdit>(&w, u"归档端口编辑框"_s)->setText(QString::number(port));
+            named<Button>(&w, u"归档测试按钮"_s)->click();
+        } else {
+            named<QLineEdit>(&w, u"姓名编辑框"_s)->setText(u"关窗者"_s);
+            named<QPushButton>(&w, u"记录备案按钮"_s)->click();
+        }
+        // The slow peers hold the helper; the others may be done already.
+        const bool slow = mode < 0 || mode == int(DicomPeers::HostilePeer::Mode::Trickle);
+        if (slow)
+            QTRY_VERIFY_WITH_TIMEOUT(helperChildren() > 0, 10000);
+        QTest::qWait(300);
+        QElapsedTimer t;
+        t.start();
+        m_f.reset();
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(helperChildren(), 0);
     }
 
     // The worklist's patient is filed and sent: the report as PDF and the

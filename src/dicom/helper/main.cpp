@@ -3,13 +3,16 @@
 // workstation only:
 //   chengying-dicom echo|find|store --own AE --ae AE --host H --port P
 //                   --timeout S --deadline S [--date yyyyMMdd] [file...]
-// Says what happens as lines of JSON on its output, the last {"end":true}.
+// Says what happens as lines of JSON on its output (see DicomChild.h).
 #include "DicomChild.h"
 #include "DicomNetwork.h"
 #include "StoreSender.h"
 #include "WorklistQuery.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+
+#include <algorithm>
 #include <QJsonObject>
 
 using namespace Qt::StringLiterals;
@@ -22,7 +25,8 @@ int main(int argc, char **argv)
         return 2;
     const QString request = arguments.takeFirst();
     QString own, ae, host, date;
-    int port = 0, timeout = DicomNetwork::DefaultTimeoutSeconds, deadline = 0;
+    int port = 0, timeout = DicomNetwork::DefaultTimeoutSeconds;
+    qint64 until = 0;
     QStringList files;
     while (!arguments.isEmpty()) {
         const QString a = arguments.takeFirst();
@@ -43,8 +47,8 @@ int main(int argc, char **argv)
             port = v.toInt();
         else if (a == u"--timeout"_s)
             timeout = v.toInt();
-        else if (a == u"--deadline"_s)
-            deadline = v.toInt();
+        else if (a == u"--until"_s)
+            until = v.toLongLong();
         else if (a == u"--date"_s)
             date = v;
         else
@@ -55,30 +59,19 @@ int main(int argc, char **argv)
     peer.host = host;
     peer.port = port;
     peer.on = true;
+    // What is left of the deadline the workstation set when it started the child.
+    const qint64 deadline = std::max<qint64>(1000, until - QDateTime::currentMSecsSinceEpoch());
     if (!DicomNetwork::prepare()) {
         DicomChild::say({{u"error"_s, u"DICOM数据字典未能载入"_s}});
+        DicomChild::say({{u"done"_s, true}});
     } else if (request == u"echo"_s) {
-        if (const QString error = DicomNetwork::echoHere(peer, own, timeout); !error.isEmpty())
-            DicomChild::say({{u"error"_s, error}});
+        DicomNetwork::echoHere(peer, own, timeout, deadline, DicomChild::say);
     } else if (request == u"find"_s) {
-        const WorklistAnswer answer = Worklist::queryHere(
-            peer, own, QDate::fromString(date, u"yyyyMMdd"_s), timeout, deadline,
-            [](const WorklistEntry &e) { DicomChild::say({{u"entry"_s, e.toJson()}}); });
-        if (!answer.error.isEmpty())
-            DicomChild::say({{u"error"_s, answer.error}});
-        if (!answer.incomplete.isEmpty())
-            DicomChild::say({{u"incomplete"_s, answer.incomplete}});
-        if (answer.truncated)
-            DicomChild::say({{u"truncated"_s, true}});
+        Worklist::queryHere(peer, own, QDate::fromString(date, u"yyyyMMdd"_s), timeout, deadline, DicomChild::say);
     } else if (request == u"store"_s) {
-        const QString error = StoreSender::sendHere(
-            peer, own, files, timeout, deadline, [](int i) { DicomChild::say({{u"index"_s, i}, {u"stored"_s, true}}); },
-            [](int i, const QString &why) { DicomChild::say({{u"index"_s, i}, {u"refused"_s, why}}); });
-        if (!error.isEmpty())
-            DicomChild::say({{u"error"_s, error}});
+        StoreSender::sendHere(peer, own, files, timeout, deadline, DicomChild::say);
     } else {
         return 2;
     }
-    DicomChild::say({{u"end"_s, true}});
     return 0;
 }
