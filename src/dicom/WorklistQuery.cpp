@@ -149,6 +149,7 @@ QJsonObject WorklistEntry::toJson() const
             {u"ageUnit"_s, ageUnit},
             {u"department"_s, department},
             {u"referringDoctor"_s, referringDoctor},
+            {u"referringPersonName"_s, referringPersonName},
             {u"accessionNumber"_s, accessionNumber},
             {u"procedure"_s, procedure},
             {u"studyInstanceUid"_s, studyInstanceUid},
@@ -173,6 +174,7 @@ WorklistEntry WorklistEntry::fromJson(const QJsonObject &o)
     e.ageUnit = text(u"ageUnit", 1);
     e.department = text(u"department", LongStringChars);
     e.referringDoctor = text(u"referringDoctor", 3 * PersonNameGroupChars);
+    e.referringPersonName = text(u"referringPersonName", 3 * PersonNameGroupChars + 2);
     e.accessionNumber = text(u"accessionNumber", ShortStringChars);
     e.procedure = text(u"procedure", LongStringChars);
     e.studyInstanceUid = text(u"studyInstanceUid", UidChars);
@@ -202,8 +204,8 @@ WorklistEntry entryFrom(DcmItem &answer, const QDate &examinationDate)
     e.age = age.value;
     e.ageUnit = age.unit;
     e.department = r.text(DCM_RequestingService, LongStringChars, u"科室"_s);
-    e.referringDoctor = DicomText::displayName(r.text(DCM_ReferringPhysicianName, PersonNameGroupChars,
-                                                      u"送检医师"_s, true));
+    e.referringPersonName = r.text(DCM_ReferringPhysicianName, PersonNameGroupChars, u"送检医师"_s, true);
+    e.referringDoctor = DicomText::displayName(e.referringPersonName);
     e.accessionNumber = r.text(DCM_AccessionNumber, ShortStringChars, u"检查号"_s);
     e.procedure = r.text(DCM_RequestedProcedureDescription, LongStringChars, u"检查项目"_s);
     e.requestedProcedureId = r.text(DCM_RequestedProcedureID, ShortStringChars, u"申请项目号"_s);

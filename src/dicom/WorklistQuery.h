@@ -27,7 +27,8 @@ struct WorklistEntry {
     int age = -1;
     QString ageUnit; // "岁", "月", "天"
     QString department;
-    QString referringDoctor;
+    QString referringDoctor;     // for the form: see DicomText::displayName
+    QString referringPersonName; // as sent, decoded: "Li^Ming=李^明"
     QString accessionNumber;
     QString procedure;
     QString studyInstanceUid;

@@ -37,6 +37,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -541,6 +543,105 @@ private slots:
         const Uint8 *document = nullptr;
         QVERIFY(pdf->findAndGetUint8Array(DCM_EncapsulatedDocument, document, &count).good());
         QVERIFY(count > 100 && QByteArray(reinterpret_cast<const char *>(document), 5) == "%PDF-");
+    }
+
+    // What a PACS administrator expects: the worklist's names with their
+    // parts, birth date, requested procedure and step; the settings' station
+    // and institution; UIDs under the installation's root; filing again
+    // without 新建 sends a new version of the report in the same study and no
+    // picture again; a typed-in patient gets the workstation's Patient ID and
+    // the sex the record files. Every object passes dciodvfy.
+    void archiveGetsWhatAPacsExpects()
+    {
+        QTemporaryDir inbox;
+        DicomPeers::Peer archive;
+        QVERIFY(archive.startStore(inbox.path()));
+        MainWindow &w = openLoggedIn(database(), dicomSettings(m_worklist.port(), archive.port()) +
+                                                     u"yymc=澄影医院\nbrhqz=US1-\n"_s);
+        QVERIFY(!grab(w).isEmpty());
+        QTableWidget *table = queryWorklist(w);
+        QVERIFY(table);
+        named<QDateEdit>(&w, u"检查日期框"_s)->setDate(m_today);
+        choose(table, rowOf(table, u"王小明"_s));
+        fileAndWaitForSender(w);
+        QTRY_COMPARE_WITH_TIMEOUT(received(inbox.path()).size(), size_t(2), 5000);
+        // Again without 新建: the report only, as version 2 of the same study.
+        named<QPlainTextEdit>(&w, u"超声所见编辑框"_s)->setPlainText(u"补充：肝脏大小正常。"_s);
+        fileAndWaitForSender(w);
+        QTRY_COMPARE_WITH_TIMEOUT(received(inbox.path()).size(), size_t(3), 5000);
+        QTest::qWait(300);
+        QCOMPARE(received(inbox.path()).size(), size_t(3));
+
+        const QString root = w.settings().read(SettingKeys::DicomUidRoot);
+        QVERIFY2(root.startsWith(u"2.25."_s), qPrintable(root));
+        QStringList reportInstances, seriesOfReports;
+        int pictures = 0;
+        for (const auto &file : received(inbox.path())) {
+            DcmDataset *ds = file->getDataset();
+            QCOMPARE(tag(ds, DCM_PatientName), u"Wang^Xiaoming=王^小明"_s);
+            QCOMPARE(tag(ds, DCM_ReferringPhysicianName), u"李^明"_s);
+            QCOMPARE(tag(ds, DCM_PatientBirthDate), u"19880510"_s);
+            QCOMPARE(tag(ds, DCM_PatientSex), u"F"_s);
+            QCOMPARE(tag(ds, DCM_PatientID), u"PACC001"_s);
+            QCOMPARE(tag(ds, DCM_StudyInstanceUID), StudyUidUtf8);
+            QCOMPARE(tag(ds, DCM_StationName), u"US_ROOM1"_s);
+            QCOMPARE(tag(ds, DCM_InstitutionName), u"澄影医院"_s);
+            QCOMPARE(tag(ds, DCM_StudyID), u"ACC001"_s);
+            QVERIFY(tag(ds, DCM_SOPInstanceUID).startsWith(root + u"."_s));
+            QVERIFY(tag(ds, DCM_SeriesInstanceUID).startsWith(root + u"."_s));
+            DcmItem *request = nullptr;
+            QVERIFY(ds->findAndGetSequenceItem(DCM_RequestAttributesSequence, request, 0).good());
+            OFString rp, sps;
+            request->findAndGetOFString(DCM_RequestedProcedureID, rp);
+            request->findAndGetOFString(DCM_ScheduledProcedureStepID, sps);
+            QCOMPARE(QString::fromLatin1(rp.c_str()), u"RP1"_s);
+            QCOMPARE(QString::fromLatin1(sps.c_str()), u"SPS1"_s);
+            if (tag(ds, DCM_SOPClassUID) == QString::fromLatin1(UID_EncapsulatedPDFStorage)) {
+                reportInstances << tag(ds, DCM_InstanceNumber);
+                seriesOfReports << tag(ds, DCM_SeriesInstanceUID);
+            } else {
+                ++pictures;
+            }
+        }
+        QCOMPARE(pictures, 1);
+        reportInstances.sort();
+        QCOMPARE(reportInstances, (QStringList{u"1"_s, u"2"_s}));
+        QCOMPARE(seriesOfReports.at(0), seriesOfReports.at(1));
+
+        // 新建, typed in, the sex box left empty: filed as female, sent as F,
+        // with the workstation's Patient ID.
+        named<QPushButton>(&w, u"新建按钮"_s)->click();
+        named<QLineEdit>(&w, u"姓名编辑框"_s)->setText(u"钱𠮷"_s);
+        named<QLineEdit>(&w, u"性别编辑框"_s)->setText(QString());
+        fileAndWaitForSender(w);
+        QTRY_COMPARE_WITH_TIMEOUT(received(inbox.path()).size(), size_t(4), 5000);
+        bool found = false;
+        for (const auto &file : received(inbox.path())) {
+            DcmDataset *ds = file->getDataset();
+            if (tag(ds, DCM_PatientName) != u"钱𠮷"_s)
+                continue;
+            found = true;
+            QCOMPARE(tag(ds, DCM_PatientSex), u"F"_s);
+            QVERIFY2(tag(ds, DCM_PatientID).startsWith(u"US1-"_s) && tag(ds, DCM_PatientID).size() > 4,
+                     qPrintable(tag(ds, DCM_PatientID)));
+            QVERIFY(tag(ds, DCM_StudyInstanceUID).startsWith(root + u"."_s));
+        }
+        QVERIFY(found);
+
+        if (QStandardPaths::findExecutable(u"dciodvfy"_s).isEmpty())
+            QSKIP("dciodvfy (Debian package dicom3tools) is not installed");
+        for (const QFileInfo &info : QDir(inbox.path()).entryInfoList(QDir::Files)) {
+            QProcess check;
+            check.setProcessChannelMode(QProcess::MergedChannels);
+            check.start(u"dciodvfy"_s, {u"-new"_s, info.filePath()});
+            QVERIFY(check.waitForFinished(30000));
+            const QString said = QString::fromUtf8(check.readAll());
+            QStringList errors;
+            for (const QString &line : said.split(u'\n'))
+                if (line.startsWith(u"Error"_s))
+                    errors << line;
+            QVERIFY2(errors.isEmpty(), qPrintable(info.fileName() + u":\n"_s + said));
+        }
     }
 
     // An archive that is down: filing succeeds, the examination waits in the

@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 StudyDescription describe(const ExaminationEntry &entry, const std::optional<WorklistEntry> &chosen,
-                          const QString &reportTitle, const QDateTime &now)
+                          const QString &reportTitle, const QDateTime &now, const DicomSetup &setup)
 {
     StudyDescription s;
     s.personName = withoutSpaces(entry.name);
@@ -35,14 +35,32 @@ StudyDescription describe(const ExaminationEntry &entry, const std::optional<Wor
     s.referringDoctor = withoutSpaces(entry.referringDoctor);
     s.department = withoutSpaces(entry.department);
     s.reportTitle = reportTitle;
+    s.stationName = setup.stationName;
+    s.institutionName = setup.institutionName;
+    s.uidRoot = setup.uidRoot;
     if (chosen) {
-        // The archive files the study under the patient the worklist named.
+        // The archive files the study under the patient the worklist named,
+        // names with their parts and groups as the worklist sent them.
         if (!chosen->personName.isEmpty())
             s.personName = chosen->personName;
+        if (!chosen->referringPersonName.isEmpty() && withoutSpaces(chosen->referringDoctor) == s.referringDoctor)
+            s.referringDoctor = chosen->referringPersonName;
         s.patientId = chosen->patientId;
+        s.birthDate = chosen->birthDate;
         s.accessionNumber = chosen->accessionNumber;
         s.studyInstanceUid = chosen->studyInstanceUid;
+        s.requestedProcedureId = chosen->requestedProcedureId;
+        s.stepId = chosen->stepId;
     }
+    if (s.patientId.isEmpty()) {
+        // The workstation's own: the prefix and the inpatient or outpatient
+        // number when the form holds one, else the filing time.
+        const QString number = withoutSpaces(entry.address);
+        const bool isNumber = (entry.addressCaption == u"住院号"_s || entry.addressCaption == u"门诊号"_s) &&
+                              !number.isEmpty() && number.size() <= 40;
+        s.patientId = setup.patientIdPrefix + (isNumber ? number : now.toString(u"yyyyMMddHHmmsszzz"_s));
+    }
+    s.studyId = !s.accessionNumber.isEmpty() ? s.accessionNumber : now.toString(u"yyyyMMddHHmmss"_s);
     return s;
 }
 
@@ -74,13 +92,48 @@ bool ArchiveSender::databaseReady() const
     return m_s.values->LoggedIn && !m_s.database->path().isEmpty() && !m_s.database->isReadOnly();
 }
 
-void ArchiveSender::queueExamination(const ExaminationEntry &entry, const std::optional<WorklistEntry> &chosen,
-                                     const QStringList &pictures)
+void ArchiveSender::newExamination()
 {
-    const DicomSetup setup = DicomSetup::read(*m_s.settings);
+    m_current.reset();
+    m_sentPictures.clear();
+}
+
+void ArchiveSender::queueExamination(const ExaminationEntry &entry, const std::optional<WorklistEntry> &chosen,
+                                     const QStringList &grabbed)
+{
+    DicomSetup setup = DicomSetup::read(*m_s.settings);
     if (!setup.archive.on || !databaseReady())
         return;
-    const StudyDescription study = describe(entry, chosen, m_s.values->ReportTitle, m_s.clock->now());
+    setup.uidRoot = DicomSetup::ensureUidRoot(*m_s.settings);
+    StudyDescription study = describe(entry, chosen, m_s.values->ReportTitle, m_s.clock->now(), setup);
+    QStringList pictures;
+    if (m_current && m_current->personName == study.personName) {
+        // Filed again without 新建: the same study, a new version of the
+        // report, and only the pictures grabbed since.
+        study.patientId = m_current->patientId;
+        study.studyId = m_current->studyId;
+        study.studyInstanceUid = m_current->studyInstanceUid;
+        study.studyTime = m_current->studyTime;
+        study.reportSeriesUid = m_current->reportSeriesUid;
+        study.seriesUid = m_current->seriesUid;
+        study.reportVersion = m_current->reportVersion + 1;
+        study.firstPictureNumber = m_current->firstPictureNumber;
+        for (const QString &path : grabbed) {
+            if (!m_sentPictures.contains(path))
+                pictures.append(path);
+        }
+    } else {
+        m_sentPictures.clear();
+        pictures = grabbed;
+        if (study.studyInstanceUid.isEmpty())
+            study.studyInstanceUid = StudyObjects::newUid(setup.uidRoot, 1);
+        study.reportSeriesUid = StudyObjects::newUid(setup.uidRoot, 2);
+        study.seriesUid = StudyObjects::newUid(setup.uidRoot, 2);
+        study.studyTime = study.filedAt.time();
+    }
+    m_current = study;
+    m_current->firstPictureNumber = study.firstPictureNumber + int(pictures.size());
+    m_sentPictures += pictures;
     ReportPdfSupplier report = m_reports(entry);
     const QString databasePath = m_s.database->path();
     ++m_preparing;

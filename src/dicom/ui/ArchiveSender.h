@@ -3,6 +3,7 @@
 #include "Filing.h"
 #include "PageContext.h"
 #include "SimpleReportPdf.h"
+#include "StudyObjects.h"
 #include "WorklistQuery.h"
 
 #include <QObject>
@@ -43,6 +44,10 @@ public:
     void onDatabaseOpened();
 
     bool busy() const { return m_preparing > 0 || m_sending; }
+    // 新建: the next filing is another examination. Until then a filing again
+    // sends its report as a new version in the same study, and only the
+    // pictures not sent yet.
+    void newExamination();
 
 signals:
     // Nothing is being made or sent any more (tests wait for it).
@@ -58,6 +63,10 @@ private:
 
     PageContext m_s;
     ReportSource m_reports;
+    // The examination in hand as last sent (its UIDs, the next numbers) and
+    // the pictures sent with it.
+    std::optional<StudyDescription> m_current;
+    QStringList m_sentPictures;
     int m_preparing = 0;
     bool m_sending = false;
     bool m_sendAgain = false;

@@ -19,6 +19,7 @@ HospitalConnection::HospitalConnection(const PageContext &context, FormPage *for
     connect(filing, &FilingController::filed, this, &HospitalConnection::onFiled);
     connect(filing, &FilingController::newExaminationStarted, this, [this] {
         m_worklist->forget();
+        m_sender->newExamination();
         m_grabbed.clear();
     });
     connect(capture, &CaptureController::pictureGrabbed, this, [this](const QString &path) { m_grabbed.append(path); });
