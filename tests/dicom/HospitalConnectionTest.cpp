@@ -16,6 +16,7 @@
 #include "PictureListController.h"
 #include "ProcessValues.h"
 #include "RecordSchema.h"
+#include "SendStatus.h"
 #include "SendQueue.h"
 #include "TestSupport.h"
 #include "WindowFixture.h"
@@ -30,6 +31,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -642,6 +644,71 @@ private slots:
                     errors << line;
             QVERIFY2(errors.isEmpty(), qPrintable(info.fileName() + u":\n"_s + said));
         }
+    }
+
+    // Waiting sends are shown beside the hint line, where a hover hint does
+    // not overwrite them, and listed on a click.
+    void waitingSendsStayVisible()
+    {
+        const int port = DicomPeers::freePort();
+        MainWindow &w = openLoggedIn(database(), dicomSettings(0, port));
+        named<QLineEdit>(&w, u"姓名编辑框"_s)->setText(u"等待者"_s);
+        fileAndWaitForSender(w);
+        QCOMPARE(queued(w), 1);
+        auto *status = named<QPushButton>(&w, u"发送状态按钮"_s);
+        QVERIFY(status->isVisible());
+        QCOMPARE(status->text(), u"待发送1份"_s);
+        // A hover hint takes the hint line; the indicator stays, beside it.
+        QWidget *hinted = named<QLabel>(&w, u"超声提示透明标签"_s);
+        QTest::mouseMove(hinted, hinted->rect().center());
+        QTRY_VERIFY(named<QLabel>(&w, u"提示透明标签"_s)->text().contains(u"清空超声提示"_s));
+        QVERIFY(status->isVisible());
+        QCOMPARE(status->text(), u"待发送1份"_s);
+        const QRect hint = named<QLabel>(&w, u"提示透明标签"_s)->geometry();
+        QVERIFY(!hint.intersects(status->geometry()));
+        status->click();
+        QDialog *list = w.hospital()->sendStatus()->listWindow();
+        QVERIFY(list && list->isVisible());
+        auto *table = list->findChild<QTableWidget *>(u"发送队列表格"_s);
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->item(0, 0)->text(), u"等待者"_s);
+        QCOMPARE(table->item(0, 3)->text(), u"等待发送"_s);
+    }
+
+    // An archive that refuses (status A700) every time: after three refusals
+    // the examination is kept as failed and shown, and not sent again until
+    // the doctor asks.
+    void refusalsEndAsFailed()
+    {
+        DicomPeers::HostilePeer archive(DicomPeers::HostilePeer::Mode::RefusingArchive);
+        MainWindow &w = openLoggedIn(database(), dicomSettings(0, archive.port()));
+        named<QLineEdit>(&w, u"姓名编辑框"_s)->setText(u"拒收者"_s);
+        fileAndWaitForSender(w);
+        QCOMPARE(archive.stores(), 1);
+        for (int attempt = 2; attempt <= 3; ++attempt) {
+            sender(w)->sendWaiting();
+            QTRY_VERIFY_WITH_TIMEOUT(!sender(w)->busy(), AnswerWait);
+            QCOMPARE(archive.stores(), attempt);
+        }
+        QCOMPARE(sender(w)->failedCount(), 1);
+        QCOMPARE(queued(w), 0);
+        const QString hint = named<QLabel>(&w, u"提示透明标签"_s)->text();
+        QVERIFY2(hint.contains(u"多次拒收"_s) && hint.contains(u"A700"_s), qPrintable(hint));
+        QCOMPARE(named<QPushButton>(&w, u"发送状态按钮"_s)->text(), u"1份发送失败"_s);
+        // Filing another does not send the failed one again.
+        named<QPushButton>(&w, u"新建按钮"_s)->click();
+        named<QLineEdit>(&w, u"姓名编辑框"_s)->setText(u"下一位"_s);
+        fileAndWaitForSender(w);
+        QCOMPARE(archive.stores(), 4); // only the new one
+        named<QPushButton>(&w, u"发送状态按钮"_s)->click();
+        auto *table = w.hospital()->sendStatus()->listWindow()->findChild<QTableWidget *>(u"发送队列表格"_s);
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->item(0, 0)->text(), u"拒收者"_s);
+        QCOMPARE(table->item(0, 3)->text(), u"多次被拒收，已停止重试"_s);
+        // The doctor asks: it goes once more.
+        w.hospital()->sendStatus()->listWindow()->findChild<QPushButton *>(u"发送队列重试按钮"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!sender(w)->busy(), AnswerWait);
+        QVERIFY(archive.stores() >= 5);
     }
 
     // An archive that is down: filing succeeds, the examination waits in the

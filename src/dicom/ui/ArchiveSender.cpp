@@ -92,6 +92,33 @@ bool ArchiveSender::databaseReady() const
     return m_s.values->LoggedIn && !m_s.database->path().isEmpty() && !m_s.database->isReadOnly();
 }
 
+int ArchiveSender::waitingCount() const
+{
+    return databaseReady() ? SendQueue::waitingJobs(m_s.database->engine(), RecordSchema::DatabaseAlias) : 0;
+}
+
+int ArchiveSender::failedCount() const
+{
+    return databaseReady() ? SendQueue::failedJobs(m_s.database->engine(), RecordSchema::DatabaseAlias) : 0;
+}
+
+QList<SendQueue::JobSummary> ArchiveSender::queueSummary() const
+{
+    return databaseReady() ? SendQueue::summary(m_s.database->engine(), RecordSchema::DatabaseAlias)
+                           : QList<SendQueue::JobSummary>();
+}
+
+void ArchiveSender::retryFailed()
+{
+    if (!databaseReady())
+        return;
+    QString error;
+    if (!SendQueue::retryFailed(m_s.database->engine(), RecordSchema::DatabaseAlias, &error))
+        m_s.hint->show(u"发送队列无法更新："_s + error);
+    emit queueChanged();
+    sendWaiting();
+}
+
 void ArchiveSender::newExamination()
 {
     m_current.reset();
@@ -168,16 +195,19 @@ void ArchiveSender::onPrepared(const QString &databasePath, const QList<QByteArr
         m_s.hint->show(u"数据库已更换，本次检查未加入发送队列。"_s);
     } else {
         QString queueError;
-        if (SendQueue::add(m_s.database->engine(), RecordSchema::DatabaseAlias, objects, &queueError) == 0)
+        if (SendQueue::add(m_s.database->engine(), RecordSchema::DatabaseAlias, objects, &queueError) == 0) {
             m_s.hint->show(u"本次检查未能加入发送队列："_s + queueError);
-        else
+        } else {
+            emit queueChanged();
             sendWaiting();
+        }
     }
     checkIdle();
 }
 
 void ArchiveSender::onDatabaseOpened()
 {
+    emit queueChanged();
     const DicomSetup setup = DicomSetup::read(*m_s.settings);
     if (!setup.archive.on || !databaseReady())
         return;
@@ -229,13 +259,16 @@ void ArchiveSender::sendWaiting()
             return s;
         },
         [this, databasePath, job = job.job, ids](const Sent &s) {
-            onSent(databasePath, job, ids, s.outcome.stored, s.outcome.error, s.outcome.refused);
+            onSent(databasePath, job, ids, s.outcome);
         });
 }
 
-void ArchiveSender::onSent(const QString &databasePath, qint64 job, const QList<qint64> &ids, const QList<int> &stored,
-                           const QString &error, const QStringList &refused)
+void ArchiveSender::onSent(const QString &databasePath, qint64 job, const QList<qint64> &ids,
+                           const StoreSender::Outcome &outcome)
 {
+    const QList<int> &stored = outcome.stored;
+    const QString &error = outcome.error;
+    const QStringList &refused = outcome.refused;
     m_sending = false;
     // Another database was opened meanwhile: its queue is not this one; the
     // objects stay queued in theirs and go again later.
@@ -253,9 +286,29 @@ void ArchiveSender::onSent(const QString &databasePath, qint64 job, const QList<
     QString queueError;
     if (!done.isEmpty())
         SendQueue::remove(engine, RecordSchema::DatabaseAlias, done, &queueError);
+    // A refusal is the archive's answer, not a failure to reach it: after a
+    // few the object is kept as failed and shown, not sent for ever.
+    QList<qint64> refusedIds;
+    for (const int i : outcome.refusedIds) {
+        if (i >= 0 && i < ids.size())
+            refusedIds.append(ids.at(i));
+    }
+    bool nowFailed = false;
+    if (!refusedIds.isEmpty())
+        SendQueue::noteRefused(engine, RecordSchema::DatabaseAlias, refusedIds, &nowFailed, nullptr);
     const bool complete = done.size() == ids.size() && queueError.isEmpty();
+    emit queueChanged();
+    if (nowFailed) {
+        m_triedThisRound.clear();
+        m_sendAgain = false;
+        m_s.hint->show(u"影像归档服务器多次拒收一份检查（%1），已停止重试；请点提示栏右端的发送状态查看。"_s.arg(
+            refused.isEmpty() ? error : refused.first()));
+        checkIdle();
+        return;
+    }
     if (!complete) {
-        SendQueue::noteAttempt(engine, RecordSchema::DatabaseAlias, job, nullptr);
+        if (refusedIds.isEmpty())
+            SendQueue::noteAttempt(engine, RecordSchema::DatabaseAlias, job, nullptr);
         m_triedThisRound.clear();
         m_sendAgain = false;
         showWaiting(!error.isEmpty()     ? u"无法连接："_s + error.section(u'（', 0, 0)

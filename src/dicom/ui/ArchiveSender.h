@@ -2,7 +2,9 @@
 
 #include "Filing.h"
 #include "PageContext.h"
+#include "SendQueue.h"
 #include "SimpleReportPdf.h"
+#include "StoreSender.h"
 #include "StudyObjects.h"
 #include "WorklistQuery.h"
 
@@ -49,14 +51,24 @@ public:
     // pictures not sent yet.
     void newExamination();
 
+    // The queue of the open database: examinations waiting, and those kept as
+    // failed after the archive refused them; the list for the doctor.
+    int waitingCount() const;
+    int failedCount() const;
+    QList<SendQueue::JobSummary> queueSummary() const;
+    // Sends the failed examinations again.
+    void retryFailed();
+
 signals:
     // Nothing is being made or sent any more (tests wait for it).
     void idle();
+    // The queue may hold other examinations than before (SendStatus counts them).
+    void queueChanged();
 
 private:
     void onPrepared(const QString &databasePath, const QList<QByteArray> &objects, const QString &error);
-    void onSent(const QString &databasePath, qint64 job, const QList<qint64> &ids, const QList<int> &stored,
-                const QString &error, const QStringList &refused);
+    void onSent(const QString &databasePath, qint64 job, const QList<qint64> &ids,
+                const StoreSender::Outcome &outcome);
     void showWaiting(const QString &reason = {});
     bool databaseReady() const;
     void checkIdle();
