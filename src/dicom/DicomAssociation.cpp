@@ -2,6 +2,7 @@
 
 #include "DicomChild.h"
 #include "DicomNetwork.h"
+#include "StudyObjects.h"
 
 #include <dcmtk/dcmdata/dcdict.h>
 #include <dcmtk/dcmdata/dcuid.h>
@@ -15,6 +16,23 @@
 #include <mutex>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// DcmSCU makes its association parameters in initNetwork() and sends them in
+// negotiateAssociation() without a way to set the implementation class UID
+// between; its member is private, reached here through an explicit
+// instantiation (which may name private members).
+struct ScuParameters {
+    using type = T_ASC_Parameters *DcmSCU::*;
+};
+ScuParameters::type scuParameters(ScuParameters);
+template <ScuParameters::type Member> struct ScuParametersAccess {
+    friend ScuParameters::type scuParameters(ScuParameters) { return Member; }
+};
+template struct ScuParametersAccess<&DcmSCU::m_params>;
+
+} // namespace
 
 DicomAssociation::DicomAssociation(const DicomPeer &peer, const QString &ownAeTitle, int timeoutSeconds,
                                    qint64 deadlineMs)
@@ -47,6 +65,13 @@ QString DicomAssociation::open(const QList<Context> &contexts)
     OFCondition cond = initNetwork();
     if (cond.bad())
         return reason(cond);
+    // The workstation's implementation class UID and version name, not the toolkit's.
+    if (T_ASC_Parameters *params = this->*scuParameters(ScuParameters{})) {
+        OFStandard::strlcpy(params->ourImplementationClassUID, StudyObjects::ImplementationClassUid,
+                            sizeof params->ourImplementationClassUID);
+        OFStandard::strlcpy(params->ourImplementationVersionName, StudyObjects::ImplementationVersionName,
+                            sizeof params->ourImplementationVersionName);
+    }
     boundNextWait();
     cond = negotiateAssociation();
     if (cond.bad())

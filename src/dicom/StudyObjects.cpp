@@ -130,11 +130,10 @@ void putCommon(Writer &w, const StudyDescription &s, const QByteArray &sopClass,
 }
 
 // The workstation's own implementation class UID and version name, not the toolkit's.
-void putMeta(DcmFileFormat &file, const StudyDescription &s)
+void putMeta(DcmFileFormat &file)
 {
     DcmMetaInfo *meta = file.getMetaInfo();
-    meta->putAndInsertString(DCM_ImplementationClassUID,
-                             StudyObjects::implementationClassUid(s.uidRoot).toLatin1().constData());
+    meta->putAndInsertString(DCM_ImplementationClassUID, StudyObjects::ImplementationClassUid);
     meta->putAndInsertString(DCM_ImplementationVersionName, StudyObjects::ImplementationVersionName);
 }
 
@@ -143,7 +142,7 @@ QByteArray pdfObject(const StudyDescription &s, const QString &series, const QBy
     DcmFileFormat file;
     DcmDataset &ds = *file.getDataset();
     Writer w(ds);
-    putMeta(file, s);
+    putMeta(file);
     putCommon(w, s, UID_EncapsulatedPDFStorage, "DOC", series, 1, StudyObjects::newUid(s.uidRoot, 3),
               std::max(1, s.reportVersion));
     w.put(DCM_DocumentTitle, value(s.reportTitle, LongStringChars));
@@ -179,7 +178,7 @@ QByteArray pictureObject(const StudyDescription &s, const QString &series, int n
     DcmFileFormat file;
     DcmDataset &ds = *file.getDataset();
     Writer w(ds);
-    putMeta(file, s);
+    putMeta(file);
     putCommon(w, s, UID_SecondaryCaptureImageStorage, "US", series, 2, StudyObjects::newUid(s.uidRoot, 3),
               number);
     w.number(DCM_SamplesPerPixel, 3);
@@ -231,13 +230,6 @@ QString newUidRoot()
     while (digits.size() > 1 && digits.startsWith(u'0'))
         digits.remove(0, 1);
     return u"2.25."_s + (digits.isEmpty() ? u"0"_s : digits);
-}
-
-QString implementationClassUid(const QString &uidRoot)
-{
-    if (uidRoot.isEmpty() || uidRoot.size() > 50)
-        return u"2.25.302766541848937209398434787101848474113.1.182"_s;
-    return uidRoot + u".0.182"_s;
 }
 
 QString newUid(const QString &root, int kind)
@@ -335,7 +327,7 @@ QByteArray encode(DcmFileFormat &file, QString *error)
         meta->putAndInsertString(DCM_ImplementationClassUID, implementation.c_str());
         meta->putAndInsertString(DCM_ImplementationVersionName, version.c_str());
         // The group length follows the new values.
-        meta->remove(DCM_FileMetaInformationGroupLength);
+        delete meta->remove(DCM_FileMetaInformationGroupLength);
         Uint32 groupLength = 0;
         for (DcmObject *e = meta->nextInContainer(nullptr); e; e = meta->nextInContainer(e))
             groupLength += e->calcElementLength(EXS_LittleEndianExplicit, EET_ExplicitLength);

@@ -58,9 +58,10 @@ inline constexpr int MaxPictureSide = 8192;
 QString newUid(const char *root);
 QString newUid(const QString &root, int kind);
 
-// The workstation's Implementation Class UID and version name, in the file
-// meta header of every object and in every association.
-QString implementationClassUid(const QString &uidRoot);
+// The workstation's Implementation Class UID (one for the program, under a
+// UUID-derived 2.25 root, not per installation) and version name, in the
+// file meta header of every object and in every association.
+inline constexpr const char *ImplementationClassUid = "2.25.302766541848937209398434787101848474113.182";
 inline constexpr const char *ImplementationVersionName = "CHENGYING_182";
 
 // The objects in sending order (the report first); an empty list with

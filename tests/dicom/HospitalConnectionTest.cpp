@@ -17,6 +17,7 @@
 #include "ProcessValues.h"
 #include "RecordSchema.h"
 #include "SendStatus.h"
+#include "StudyObjects.h"
 #include "SendQueue.h"
 #include "TestSupport.h"
 #include "WindowFixture.h"
@@ -405,6 +406,9 @@ private slots:
         QVERIFY2(status.startsWith(u"列表不完整，只收到2人"_s) && status.contains(u"A700"_s) &&
                      status.contains(u"资源不足"_s),
                  qPrintable(status));
+        // The association named the workstation, not the toolkit.
+        QCOMPARE(peer.implementationClassUid(), QByteArray(StudyObjects::ImplementationClassUid));
+        QCOMPARE(peer.implementationVersionName(), QByteArray(StudyObjects::ImplementationVersionName));
     }
 
     // A server that sends one entry every 4 seconds is cut at the query's

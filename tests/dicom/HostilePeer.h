@@ -62,6 +62,17 @@ public:
     // Associations accepted and C-STOREs received so far.
     int associations() const { return m_associations; }
     int stores() const { return m_stores; }
+    // The implementation class UID and version name the last requestor sent.
+    QByteArray implementationClassUid() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_implementation;
+    }
+    QByteArray implementationVersionName() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_version;
+    }
 
 private:
     // --- bytes -----------------------------------------------------------
@@ -348,6 +359,20 @@ private:
         while (at + 4 <= rq.body.size()) {
             const quint8 type = quint8(rq.body[at]);
             const quint16 length = quint16(uchar(rq.body[at + 2]) << 8 | uchar(rq.body[at + 3]));
+            if (type == 0x50) {
+                // User information: the requestor's implementation class UID and version name.
+                qsizetype sub = at + 4;
+                while (sub + 4 <= at + 4 + length && sub + 4 <= rq.body.size()) {
+                    const quint8 subType = quint8(rq.body[sub]);
+                    const quint16 subLength = quint16(uchar(rq.body[sub + 2]) << 8 | uchar(rq.body[sub + 3]));
+                    const std::lock_guard<std::mutex> lock(m_mutex);
+                    if (subType == 0x52)
+                        m_implementation = rq.body.mid(sub + 4, subLength);
+                    else if (subType == 0x55)
+                        m_version = rq.body.mid(sub + 4, subLength);
+                    sub += 4 + subLength;
+                }
+            }
             if (type == 0x20 && length >= 1) {
                 ac.append(char(0x21)).append(char(0));
                 be16(ac, quint16(4 + 4 + implicitLe.size()));
@@ -441,6 +466,9 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_associations{0};
     std::atomic<int> m_stores{0};
+    mutable std::mutex m_mutex;
+    QByteArray m_implementation;
+    QByteArray m_version;
     std::thread m_thread;
 };
 

@@ -191,7 +191,7 @@ private slots:
             QCOMPARE(tag(*file, DCM_StudyInstanceUID), s.studyInstanceUid);
             OFString implementation;
             file->getMetaInfo()->findAndGetOFString(DCM_ImplementationClassUID, implementation);
-            QCOMPARE(QString::fromLatin1(implementation.c_str()), StudyObjects::implementationClassUid(s.uidRoot));
+            QCOMPARE(QString::fromLatin1(implementation.c_str()), QString::fromLatin1(StudyObjects::ImplementationClassUid));
             QCOMPARE(tag(*file, DCM_PatientName), u"Dupr\u00e9^Zo\u00eb=\u674e^\u660e"_s);
             QCOMPARE(tag(*file, DCM_PatientBirthDate), u"19880510"_s);
             QCOMPARE(tag(*file, DCM_StudyID), u"S1"_s);
