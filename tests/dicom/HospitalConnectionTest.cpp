@@ -31,7 +31,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QDateEdit>
+#include <QMouseEvent>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -664,7 +666,11 @@ private slots:
         QCOMPARE(status->text(), u"待发送1份"_s);
         // A hover hint takes the hint line; the indicator stays, beside it.
         QWidget *hinted = named<QLabel>(&w, u"超声提示透明标签"_s);
-        QTest::mouseMove(hinted, hinted->rect().center());
+        const QPointF inside = QPointF(hinted->rect().center());
+        QMouseEvent move(QEvent::MouseMove, inside, hinted->mapToGlobal(inside), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        move.setTimestamp(4242);
+        QApplication::sendEvent(hinted, &move);
         QTRY_VERIFY(named<QLabel>(&w, u"提示透明标签"_s)->text().contains(u"清空超声提示"_s));
         QVERIFY(status->isVisible());
         QCOMPARE(status->text(), u"待发送1份"_s);
