@@ -73,7 +73,9 @@ Result run(const QStringList &arguments, int deadlineMs, const std::atomic<bool>
             result.overdue = true;
             break;
         }
-        child.waitForReadyRead(50);
+        // An output already closed does not wait: then wait for the end instead.
+        if (!child.waitForReadyRead(50) && child.state() != QProcess::NotRunning)
+            child.waitForFinished(20);
         takeLines();
     }
     if (child.state() != QProcess::NotRunning) {
