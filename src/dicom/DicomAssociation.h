@@ -3,6 +3,7 @@
 #include "DicomSetup.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 
@@ -18,7 +19,9 @@ public:
         QList<QByteArray> transferSyntaxes;
     };
 
-    DicomAssociation(const DicomPeer &peer, const QString &ownAeTitle, int timeoutSeconds);
+    // Each wait lasts at most `timeoutSeconds`, and all of them together at
+    // most `deadlineMs` (0: no overall deadline).
+    DicomAssociation(const DicomPeer &peer, const QString &ownAeTitle, int timeoutSeconds, qint64 deadlineMs = 0);
 
     // Connects and negotiates; empty on success, else the reason in Chinese.
     QString open(const QList<Context> &contexts);
@@ -28,6 +31,13 @@ public:
     // The reason for a failed condition, in Chinese, with the toolkit's text.
     static QString reason(const OFCondition &condition);
 
+    // The overall deadline passed.
+    bool overdue() const { return m_deadline.hasExpired(); }
+    // Shortens the next waits to what is left of the overall deadline.
+    void boundNextWait();
+
 private:
     DicomPeer m_peer;
+    int m_timeoutSeconds;
+    QDeadlineTimer m_deadline;
 };

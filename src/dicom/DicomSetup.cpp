@@ -1,6 +1,9 @@
 #include "DicomSetup.h"
 
 #include "SettingsStore.h"
+#include "StudyObjects.h"
+
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -61,5 +64,24 @@ DicomSetup DicomSetup::read(const SettingsStore &settings)
         s.ownAeTitle = QString::fromUtf16(K::DicomOwnAeTitle.defaultText);
     s.worklist = peer(K::WorklistAeTitle, K::WorklistHost, K::WorklistPort, K::WorklistOn);
     s.archive = peer(K::ArchiveAeTitle, K::ArchiveHost, K::ArchivePort, K::ArchiveOn);
+    s.stationName = settings.read(K::DicomStationName).trimmed();
+    if (s.stationName.isEmpty())
+        s.stationName = s.ownAeTitle;
+    s.institutionName = settings.read(K::DicomInstitutionName).trimmed();
+    s.patientIdPrefix = settings.read(K::DicomPatientIdPrefix).trimmed();
+    const QString root = settings.read(K::DicomUidRoot).trimmed();
+    static const QRegularExpression uidRoot(u"^2\\.25\\.[1-9][0-9]{0,28}$"_s);
+    if (uidRoot.match(root).hasMatch())
+        s.uidRoot = root;
     return s;
+}
+
+QString DicomSetup::ensureUidRoot(const SettingsStore &settings)
+{
+    if (const QString root = read(settings).uidRoot; !root.isEmpty())
+        return root;
+    const QString root = StudyObjects::newUidRoot();
+    if (!settings.write(SettingKeys::DicomUidRoot, root))
+        return {};
+    return read(settings).uidRoot;
 }

@@ -23,8 +23,15 @@ struct DicomSetup {
     QString ownAeTitle;
     DicomPeer worklist;
     DicomPeer archive;
+    QString stationName;     // empty in the settings: the own AE title
+    QString institutionName;
+    QString patientIdPrefix;
+    QString uidRoot;         // empty until ensureUidRoot made it
 
     static DicomSetup read(const SettingsStore &settings);
+    // The installation's UID root, made and stored the first time; empty
+    // (the toolkit's root is used) when it cannot be stored.
+    static QString ensureUidRoot(const SettingsStore &settings);
 };
 
 namespace DicomNames {

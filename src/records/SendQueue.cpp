@@ -54,6 +54,11 @@ template <typename Work> bool inTransaction(sqlite3 *db, QString *error, Work wo
     return true;
 }
 
+qint64 failedAt()
+{
+    return SendQueue::MaxRefusals * SendQueue::RefusalUnit;
+}
+
 } // namespace
 
 namespace SendQueue {
@@ -91,7 +96,10 @@ Job next(RecordEngine &engine, const QString &alias, QString *error)
     }
     if (!hasTable(db))
         return result;
-    SqlStatement pick(db, "SELECT job FROM send_queue GROUP BY job ORDER BY max(attempts), job LIMIT 1");
+    SqlStatement pick(db, "SELECT job FROM send_queue WHERE attempts < ?1 GROUP BY job "
+                          "ORDER BY max(attempts % ?2), job LIMIT 1");
+    pick.bindInt(1, failedAt());
+    pick.bindInt(2, RefusalUnit);
     const int rc = pick.step();
     if (rc != SQLITE_ROW) {
         if (rc != SQLITE_DONE)
@@ -99,8 +107,9 @@ Job next(RecordEngine &engine, const QString &alias, QString *error)
         return result;
     }
     const qint64 job = pick.columnInt(0);
-    SqlStatement objects(db, "SELECT id, object FROM send_queue WHERE job = ?1 ORDER BY id");
+    SqlStatement objects(db, "SELECT id, object FROM send_queue WHERE job = ?1 AND attempts < ?2 ORDER BY id");
     objects.bindInt(1, job);
+    objects.bindInt(2, failedAt());
     int step;
     while ((step = objects.step()) == SQLITE_ROW)
         result.objects.append({objects.columnInt(0), objects.columnBlob(1)});
@@ -131,10 +140,73 @@ bool noteAttempt(RecordEngine &engine, const QString &alias, qint64 job, QString
 {
     sqlite3 *db = engine.Connection(alias);
     return inTransaction(db, error, [&] {
-        SqlStatement update(db, "UPDATE send_queue SET attempts = attempts + 1 WHERE job = ?1");
+        SqlStatement update(db, "UPDATE send_queue SET attempts = attempts + 1 WHERE job = ?1 AND attempts < ?2");
         update.bindInt(1, job);
+        update.bindInt(2, failedAt());
         return update.exec();
     });
+}
+
+bool noteRefused(RecordEngine &engine, const QString &alias, const QList<qint64> &ids, bool *nowFailed,
+                 QString *error)
+{
+    sqlite3 *db = engine.Connection(alias);
+    if (nowFailed)
+        *nowFailed = false;
+    return inTransaction(db, error, [&] {
+        SqlStatement update(db, "UPDATE send_queue SET attempts = attempts + ?2 + 1 WHERE id = ?1 AND attempts < ?3");
+        SqlStatement check(db, "SELECT attempts >= ?2 FROM send_queue WHERE id = ?1");
+        for (const qint64 id : ids) {
+            update.bindInt(1, id);
+            update.bindInt(2, RefusalUnit);
+            update.bindInt(3, failedAt());
+            if (!update.exec())
+                return false;
+            check.bindInt(1, id);
+            check.bindInt(2, failedAt());
+            if (check.step() == SQLITE_ROW && check.columnInt(0) != 0 && nowFailed)
+                *nowFailed = true;
+            check.reset();
+        }
+        return true;
+    });
+}
+
+int failedJobs(RecordEngine &engine, const QString &alias)
+{
+    sqlite3 *db = engine.Connection(alias);
+    if (!db || !hasTable(db))
+        return 0;
+    SqlStatement count(db, "SELECT count(DISTINCT job) FROM send_queue WHERE attempts >= ?1");
+    count.bindInt(1, failedAt());
+    return count.step() == SQLITE_ROW ? int(count.columnInt(0)) : 0;
+}
+
+bool retryFailed(RecordEngine &engine, const QString &alias, QString *error)
+{
+    sqlite3 *db = engine.Connection(alias);
+    if (db && !hasTable(db))
+        return true;
+    return inTransaction(db, error, [&] {
+        SqlStatement update(db, "UPDATE send_queue SET attempts = 0 WHERE attempts >= ?1");
+        update.bindInt(1, failedAt());
+        return update.exec();
+    });
+}
+
+QList<JobSummary> summary(RecordEngine &engine, const QString &alias)
+{
+    QList<JobSummary> jobs;
+    sqlite3 *db = engine.Connection(alias);
+    if (!db || !hasTable(db))
+        return jobs;
+    SqlStatement s(db, "SELECT job, count(*), max(attempts) >= ?1, "
+                       "(SELECT object FROM send_queue AS f WHERE f.job = q.job ORDER BY id LIMIT 1) "
+                       "FROM send_queue AS q GROUP BY job ORDER BY job");
+    s.bindInt(1, failedAt());
+    while (s.step() == SQLITE_ROW)
+        jobs.append({s.columnInt(0), int(s.columnInt(1)), s.columnInt(2) != 0, s.columnBlob(3)});
+    return jobs;
 }
 
 int waitingJobs(RecordEngine &engine, const QString &alias)
@@ -142,7 +214,8 @@ int waitingJobs(RecordEngine &engine, const QString &alias)
     sqlite3 *db = engine.Connection(alias);
     if (!db || !hasTable(db))
         return 0;
-    SqlStatement count(db, "SELECT count(DISTINCT job) FROM send_queue");
+    SqlStatement count(db, "SELECT count(DISTINCT job) FROM send_queue WHERE attempts < ?1");
+    count.bindInt(1, failedAt());
     return count.step() == SQLITE_ROW ? int(count.columnInt(0)) : 0;
 }
 

@@ -57,6 +57,15 @@ inline constexpr SettingKey ArchiveAeTitle         {u"dicom", u"gdae"};
 inline constexpr SettingKey ArchiveHost            {u"dicom", u"gdzj"};
 inline constexpr SettingKey ArchivePort            {u"dicom", u"gddk",  u"104", 1, 65535};
 inline constexpr SettingKey ArchiveOn              {u"dicom", u"gdqy"};
+// What the archive is told of this workstation: Station Name (empty: the own
+// AE title) and Institution Name of every object sent.
+inline constexpr SettingKey DicomStationName       {u"dicom", u"zdmc"};
+inline constexpr SettingKey DicomInstitutionName   {u"dicom", u"yymc"};
+// The start of the Patient ID of an examination not taken from the worklist.
+inline constexpr SettingKey DicomPatientIdPrefix   {u"dicom", u"brhqz", u"CY"};
+// This installation's UID root ("2.25." and a random number), made at the
+// first sending and kept.
+inline constexpr SettingKey DicomUidRoot           {u"dicom", u"uidgg"};
 // clang-format on
 
 // Each key of this section is a referring department, in file order.

@@ -8,6 +8,7 @@
 #include "CaptureController.h"
 #include "DicomPeers.h"
 #include "DicomText.h"
+#include "HostilePeer.h"
 #include "HintLine.h"
 #include "HospitalConnection.h"
 #include "LoginController.h"
@@ -15,6 +16,8 @@
 #include "PictureListController.h"
 #include "ProcessValues.h"
 #include "RecordSchema.h"
+#include "SendStatus.h"
+#include "StudyObjects.h"
 #include "SendQueue.h"
 #include "TestSupport.h"
 #include "WindowFixture.h"
@@ -28,16 +31,23 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QDateEdit>
+#include <QMouseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using TestSupport::named;
@@ -65,6 +75,25 @@ QString patient(const QString &charset, const QString &name, const QString &sex,
            u"(0010,0040) CS [%4]\n(0032,1033) LO [%5]\n(0008,0090) PN [%6]\n(0008,0050) SH [%7]\n"
            u"(0032,1060) LO [%8]\n(0020,000d) UI [%9]\n(0040,1001) SH [RP1]\n"_s.arg(
                charset, name, birth.toString(u"yyyyMMdd"_s), sex, department, doctor, accession, procedure, uid);
+}
+
+// The helper processes (chengying-dicom) this test process has running.
+int helperChildren()
+{
+    int n = 0;
+    for (const QString &pid : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        QFile stat(u"/proc/"_s + pid + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0 || !line.mid(0, close).contains("(chengying-dicom"))
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == ::getpid() && fields.at(0) != "Z")
+            ++n;
+    }
+    return n;
 }
 
 // Reads a received DICOM file's text value (as UTF-8).
@@ -121,14 +150,14 @@ class HospitalConnectionTest : public QObject {
         return texts;
     }
     // Opens the worklist and waits for its answer.
-    QTableWidget *queryWorklist(MainWindow &w)
+    QTableWidget *queryWorklist(MainWindow &w, int wait = AnswerWait)
     {
         named<Button>(&w, u"工作列表按钮"_s)->click();
         WorklistWindow *window = worklist(w)->window();
         if (!window)
             return nullptr;
         auto *refresh = window->findChild<QPushButton *>(u"工作列表刷新按钮"_s);
-        if (!QTest::qWaitFor([refresh] { return refresh->isEnabled(); }, AnswerWait))
+        if (!QTest::qWaitFor([refresh] { return refresh->isEnabled(); }, wait))
             return nullptr;
         return window->table();
     }
@@ -350,6 +379,115 @@ private slots:
         QCOMPARE(worklist(w)->window()->table()->rowCount(), 0);
     }
 
+    // An answer nested 50,000 sequences deep crashes the toolkit: only the
+    // child process goes; the form keeps its text and the window says what happened.
+    void deepNestingIsOnlyAFailedQuery()
+    {
+        DicomPeers::HostilePeer peer(DicomPeers::HostilePeer::Mode::DeepNesting);
+        MainWindow &w = openLoggedIn(database(), dicomSettings(peer.port(), 0, u"DEEP"_s));
+        named<QLineEdit>(&w, u"姓名编辑框"_s)->setText(u"未保存的姓名"_s);
+        QTableWidget *table = queryWorklist(w);
+        QVERIFY(table);
+        QTRY_VERIFY_WITH_TIMEOUT(!messages().isEmpty(), AnswerWait);
+        QVERIFY2(messages().first().contains(u"无法处理"_s), qPrintable(messages().first()));
+        QCOMPARE(table->rowCount(), 0);
+        QCOMPARE(named<QLineEdit>(&w, u"姓名编辑框"_s)->text(), u"未保存的姓名"_s);
+        QCOMPARE(peer.associations(), 1);
+    }
+
+    // Two entries and then status A700: the two are listed, and the list says
+    // it is incomplete and why.
+    void partialFailureSaysIncomplete()
+    {
+        DicomPeers::HostilePeer peer(DicomPeers::HostilePeer::Mode::PartialFailure);
+        MainWindow &w = openLoggedIn(database(), dicomSettings(peer.port(), 0, u"PART"_s));
+        QTableWidget *table = queryWorklist(w);
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 2);
+        const QString status = worklist(w)->window()->findChild<QLabel *>(u"工作列表状态标签"_s)->text();
+        QVERIFY2(status.startsWith(u"列表不完整，只收到2人"_s) && status.contains(u"A700"_s) &&
+                     status.contains(u"资源不足"_s),
+                 qPrintable(status));
+        // The association named the workstation, not the toolkit.
+        QCOMPARE(peer.implementationClassUid(), QByteArray(StudyObjects::ImplementationClassUid));
+        QCOMPARE(peer.implementationVersionName(), QByteArray(StudyObjects::ImplementationVersionName));
+    }
+
+    // A server that sends one entry every 4 seconds is cut at the query's
+    // deadline; what came is listed as incomplete, and the next query goes to
+    // a good server at once.
+    void tricklingServerIsCutAtTheDeadline()
+    {
+        DicomPeers::HostilePeer peer(DicomPeers::HostilePeer::Mode::Trickle);
+        MainWindow &w = openLoggedIn(database(), dicomSettings(peer.port(), 0, u"SLOW"_s));
+        QElapsedTimer t;
+        t.start();
+        QTableWidget *table = queryWorklist(w, (Worklist::DeadlineSeconds + 10) * 1000);
+        QVERIFY(table);
+        QVERIFY2(t.elapsed() < (Worklist::DeadlineSeconds + 4) * 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(table->rowCount() >= 4, qPrintable(QString::number(table->rowCount())));
+        const QString status = worklist(w)->window()->findChild<QLabel *>(u"工作列表状态标签"_s)->text();
+        QVERIFY2(status.startsWith(u"列表不完整"_s) && status.contains(u"秒内没有答完"_s), qPrintable(status));
+        QTRY_COMPARE_WITH_TIMEOUT(helperChildren(), 0, 2000);
+
+        // The good server answers the next query.
+        w.settings().write(SettingKeys::WorklistPort, QString::number(m_worklist.port()));
+        w.settings().write(SettingKeys::WorklistAeTitle, u"WLM"_s);
+        QVERIFY(queryWorklist(w));
+        QCOMPARE(worklist(w)->window()->table()->rowCount(), 3);
+    }
+
+    // Closing while a query, an echo or a send waits on a peer that trickles,
+    // never answers or crashes the toolkit: the window goes within a second
+    // and no helper process is left.
+    void closingNeverWaitsForTheNetwork_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<int>("mode"); // -1: a silent peer
+        QTest::newRow("query, trickling") << u"query"_s << int(DicomPeers::HostilePeer::Mode::Trickle);
+        QTest::newRow("query, silent") << u"query"_s << -1;
+        QTest::newRow("query, deep nesting") << u"query"_s << int(DicomPeers::HostilePeer::Mode::DeepNesting);
+        QTest::newRow("query, partial") << u"query"_s << int(DicomPeers::HostilePeer::Mode::PartialFailure);
+        QTest::newRow("echo, silent") << u"echo"_s << -1;
+        QTest::newRow("send, silent") << u"send"_s << -1;
+    }
+    void closingNeverWaitsForTheNetwork()
+    {
+        QFETCH(QString, work);
+        QFETCH(int, mode);
+        DicomPeers::SilentPeer silent;
+        std::unique_ptr<DicomPeers::HostilePeer> hostile;
+        int port = silent.port();
+        if (mode >= 0) {
+            hostile = std::make_unique<DicomPeers::HostilePeer>(DicomPeers::HostilePeer::Mode(mode));
+            port = hostile->port();
+        }
+        MainWindow &w = openLoggedIn(database(), work == u"query"_s  ? dicomSettings(port, 0)
+                                                 : work == u"send"_s ? dicomSettings(0, port)
+                                                                     : QString());
+        if (work == u"query"_s) {
+            named<Button>(&w, u"工作列表按钮"_s)->click();
+        } else if (work == u"echo"_s) {
+            named<QLineEdit>(&w, u"归档AE编辑框"_s)->setText(u"ARCHIVE"_s);
+            named<QLineEdit>(&w, u"归档主机编辑框"_s)->setText(u"127.0.0.1"_s);
+            named<QLineEdit>(&w, u"归档端口编辑框"_s)->setText(QString::number(port));
+            named<Button>(&w, u"归档测试按钮"_s)->click();
+        } else {
+            named<QLineEdit>(&w, u"姓名编辑框"_s)->setText(u"关窗者"_s);
+            named<QPushButton>(&w, u"记录备案按钮"_s)->click();
+        }
+        // The slow peers hold the helper; the others may be done already.
+        const bool slow = mode < 0 || mode == int(DicomPeers::HostilePeer::Mode::Trickle);
+        if (slow)
+            QTRY_VERIFY_WITH_TIMEOUT(helperChildren() > 0, 10000);
+        QTest::qWait(300);
+        QElapsedTimer t;
+        t.start();
+        m_f.reset();
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(helperChildren(), 0);
+    }
+
     // The worklist's patient is filed and sent: the report as PDF and the
     // grabbed picture, in the worklist's study with its accession number.
     void filingSendsToTheArchive()
@@ -413,6 +551,174 @@ private slots:
         const Uint8 *document = nullptr;
         QVERIFY(pdf->findAndGetUint8Array(DCM_EncapsulatedDocument, document, &count).good());
         QVERIFY(count > 100 && QByteArray(reinterpret_cast<const char *>(document), 5) == "%PDF-");
+    }
+
+    // What a PACS administrator expects: the worklist's names with their
+    // parts, birth date, requested procedure and step; the settings' station
+    // and institution; UIDs under the installation's root; filing again
+    // without 新建 sends a new version of the report in the same study and no
+    // picture again; a typed-in patient gets the workstation's Patient ID and
+    // the sex the record files. Every object passes dciodvfy.
+    void archiveGetsWhatAPacsExpects()
+    {
+        QTemporaryDir inbox;
+        DicomPeers::Peer archive;
+        QVERIFY(archive.startStore(inbox.path()));
+        MainWindow &w = openLoggedIn(database(), dicomSettings(m_worklist.port(), archive.port()) +
+                                                     u"yymc=澄影医院\nbrhqz=US1-\n"_s);
+        QVERIFY(!grab(w).isEmpty());
+        QTableWidget *table = queryWorklist(w);
+        QVERIFY(table);
+        named<QDateEdit>(&w, u"检查日期框"_s)->setDate(m_today);
+        choose(table, rowOf(table, u"王小明"_s));
+        fileAndWaitForSender(w);
+        QTRY_COMPARE_WITH_TIMEOUT(received(inbox.path()).size(), size_t(2), 5000);
+        // Again without 新建: the report only, as version 2 of the same study.
+        named<QPlainTextEdit>(&w, u"超声所见编辑框"_s)->setPlainText(u"补充：肝脏大小正常。"_s);
+        fileAndWaitForSender(w);
+        QTRY_COMPARE_WITH_TIMEOUT(received(inbox.path()).size(), size_t(3), 5000);
+        QTest::qWait(300);
+        QCOMPARE(received(inbox.path()).size(), size_t(3));
+
+        const QString root = w.settings().read(SettingKeys::DicomUidRoot);
+        QVERIFY2(root.startsWith(u"2.25."_s), qPrintable(root));
+        QStringList reportInstances, seriesOfReports;
+        int pictures = 0;
+        for (const auto &file : received(inbox.path())) {
+            DcmDataset *ds = file->getDataset();
+            QCOMPARE(tag(ds, DCM_PatientName), u"Wang^Xiaoming=王^小明"_s);
+            QCOMPARE(tag(ds, DCM_ReferringPhysicianName), u"李^明"_s);
+            QCOMPARE(tag(ds, DCM_PatientBirthDate), u"19880510"_s);
+            QCOMPARE(tag(ds, DCM_PatientSex), u"F"_s);
+            QCOMPARE(tag(ds, DCM_PatientID), u"PACC001"_s);
+            QCOMPARE(tag(ds, DCM_StudyInstanceUID), StudyUidUtf8);
+            QCOMPARE(tag(ds, DCM_StationName), u"US_ROOM1"_s);
+            QCOMPARE(tag(ds, DCM_InstitutionName), u"澄影医院"_s);
+            QCOMPARE(tag(ds, DCM_StudyID), u"ACC001"_s);
+            QVERIFY(tag(ds, DCM_SOPInstanceUID).startsWith(root + u"."_s));
+            QVERIFY(tag(ds, DCM_SeriesInstanceUID).startsWith(root + u"."_s));
+            DcmItem *request = nullptr;
+            QVERIFY(ds->findAndGetSequenceItem(DCM_RequestAttributesSequence, request, 0).good());
+            OFString rp, sps;
+            request->findAndGetOFString(DCM_RequestedProcedureID, rp);
+            request->findAndGetOFString(DCM_ScheduledProcedureStepID, sps);
+            QCOMPARE(QString::fromLatin1(rp.c_str()), u"RP1"_s);
+            QCOMPARE(QString::fromLatin1(sps.c_str()), u"SPS1"_s);
+            if (tag(ds, DCM_SOPClassUID) == QString::fromLatin1(UID_EncapsulatedPDFStorage)) {
+                reportInstances << tag(ds, DCM_InstanceNumber);
+                seriesOfReports << tag(ds, DCM_SeriesInstanceUID);
+            } else {
+                ++pictures;
+            }
+        }
+        QCOMPARE(pictures, 1);
+        reportInstances.sort();
+        QCOMPARE(reportInstances, (QStringList{u"1"_s, u"2"_s}));
+        QCOMPARE(seriesOfReports.at(0), seriesOfReports.at(1));
+
+        // 新建, typed in, the sex box left empty: filed as female, sent as F,
+        // with the workstation's Patient ID.
+        named<QPushButton>(&w, u"新建按钮"_s)->click();
+        named<QLineEdit>(&w, u"姓名编辑框"_s)->setText(u"钱𠮷"_s);
+        named<QLineEdit>(&w, u"性别编辑框"_s)->setText(QString());
+        fileAndWaitForSender(w);
+        QTRY_COMPARE_WITH_TIMEOUT(received(inbox.path()).size(), size_t(4), 5000);
+        bool found = false;
+        for (const auto &file : received(inbox.path())) {
+            DcmDataset *ds = file->getDataset();
+            if (tag(ds, DCM_PatientName) != u"钱𠮷"_s)
+                continue;
+            found = true;
+            QCOMPARE(tag(ds, DCM_PatientSex), u"F"_s);
+            QVERIFY2(tag(ds, DCM_PatientID).startsWith(u"US1-"_s) && tag(ds, DCM_PatientID).size() > 4,
+                     qPrintable(tag(ds, DCM_PatientID)));
+            QVERIFY(tag(ds, DCM_StudyInstanceUID).startsWith(root + u"."_s));
+        }
+        QVERIFY(found);
+
+        if (QStandardPaths::findExecutable(u"dciodvfy"_s).isEmpty())
+            QSKIP("dciodvfy (Debian package dicom3tools) is not installed");
+        for (const QFileInfo &info : QDir(inbox.path()).entryInfoList(QDir::Files)) {
+            QProcess check;
+            check.setProcessChannelMode(QProcess::MergedChannels);
+            check.start(u"dciodvfy"_s, {u"-new"_s, info.filePath()});
+            QVERIFY(check.waitForFinished(30000));
+            const QString said = QString::fromUtf8(check.readAll());
+            QStringList errors;
+            for (const QString &line : said.split(u'\n'))
+                if (line.startsWith(u"Error"_s))
+                    errors << line;
+            QVERIFY2(errors.isEmpty(), qPrintable(info.fileName() + u":\n"_s + said));
+        }
+    }
+
+    // Waiting sends are shown beside the hint line, where a hover hint does
+    // not overwrite them, and listed on a click.
+    void waitingSendsStayVisible()
+    {
+        const int port = DicomPeers::freePort();
+        MainWindow &w = openLoggedIn(database(), dicomSettings(0, port));
+        named<QLineEdit>(&w, u"姓名编辑框"_s)->setText(u"等待者"_s);
+        fileAndWaitForSender(w);
+        QCOMPARE(queued(w), 1);
+        auto *status = named<QPushButton>(&w, u"发送状态按钮"_s);
+        QVERIFY(status->isVisible());
+        QCOMPARE(status->text(), u"待发送1份"_s);
+        // A hover hint takes the hint line; the indicator stays, beside it.
+        QWidget *hinted = named<QLabel>(&w, u"超声提示透明标签"_s);
+        const QPointF inside = QPointF(hinted->rect().center());
+        QMouseEvent move(QEvent::MouseMove, inside, hinted->mapToGlobal(inside), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        move.setTimestamp(4242);
+        QApplication::sendEvent(hinted, &move);
+        QTRY_VERIFY(named<QLabel>(&w, u"提示透明标签"_s)->text().contains(u"清空超声提示"_s));
+        QVERIFY(status->isVisible());
+        QCOMPARE(status->text(), u"待发送1份"_s);
+        const QRect hint = named<QLabel>(&w, u"提示透明标签"_s)->geometry();
+        QVERIFY(!hint.intersects(status->geometry()));
+        status->click();
+        QDialog *list = w.hospital()->sendStatus()->listWindow();
+        QVERIFY(list && list->isVisible());
+        auto *table = list->findChild<QTableWidget *>(u"发送队列表格"_s);
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->item(0, 0)->text(), u"等待者"_s);
+        QCOMPARE(table->item(0, 3)->text(), u"等待发送"_s);
+    }
+
+    // An archive that refuses (status A700) every time: after three refusals
+    // the examination is kept as failed and shown, and not sent again until
+    // the doctor asks.
+    void refusalsEndAsFailed()
+    {
+        DicomPeers::HostilePeer archive(DicomPeers::HostilePeer::Mode::RefusingArchive);
+        MainWindow &w = openLoggedIn(database(), dicomSettings(0, archive.port()));
+        named<QLineEdit>(&w, u"姓名编辑框"_s)->setText(u"拒收者"_s);
+        fileAndWaitForSender(w);
+        QCOMPARE(archive.stores(), 1);
+        for (int attempt = 2; attempt <= 3; ++attempt) {
+            sender(w)->sendWaiting();
+            QTRY_VERIFY_WITH_TIMEOUT(!sender(w)->busy(), AnswerWait);
+            QCOMPARE(archive.stores(), attempt);
+        }
+        QCOMPARE(sender(w)->failedCount(), 1);
+        QCOMPARE(queued(w), 0);
+        const QString hint = named<QLabel>(&w, u"提示透明标签"_s)->text();
+        QVERIFY2(hint.contains(u"多次拒收"_s) && hint.contains(u"A700"_s), qPrintable(hint));
+        QCOMPARE(named<QPushButton>(&w, u"发送状态按钮"_s)->text(), u"1份发送失败"_s);
+        // Filing another does not send the failed one again.
+        named<QPushButton>(&w, u"新建按钮"_s)->click();
+        named<QLineEdit>(&w, u"姓名编辑框"_s)->setText(u"下一位"_s);
+        fileAndWaitForSender(w);
+        QCOMPARE(archive.stores(), 4); // only the new one
+        named<QPushButton>(&w, u"发送状态按钮"_s)->click();
+        auto *table = w.hospital()->sendStatus()->listWindow()->findChild<QTableWidget *>(u"发送队列表格"_s);
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->item(0, 0)->text(), u"拒收者"_s);
+        QCOMPARE(table->item(0, 3)->text(), u"多次被拒收，已停止重试"_s);
+        // The doctor asks: it goes once more.
+        w.hospital()->sendStatus()->listWindow()->findChild<QPushButton *>(u"发送队列重试按钮"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!sender(w)->busy(), AnswerWait);
+        QVERIFY(archive.stores() >= 5);
     }
 
     // An archive that is down: filing succeeds, the examination waits in the

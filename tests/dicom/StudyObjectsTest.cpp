@@ -7,9 +7,13 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcuid.h>
 
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -122,6 +126,85 @@ private slots:
         QVERIFY(file);
         QCOMPARE(tag(*file, DCM_StudyInstanceUID), s.studyInstanceUid);
         QCOMPARE(tag(*file, DCM_AccessionNumber), u"ACC002"_s);
+    }
+
+    // Every object passes dicom3tools' dciodvfy without an error, with the
+    // worklist's identity and without.
+    void objectsPassDciodvfy_data()
+    {
+        QTest::addColumn<bool>("fromWorklist");
+        QTest::newRow("typed in") << false;
+        QTest::newRow("from the worklist") << true;
+    }
+    void objectsPassDciodvfy()
+    {
+        QFETCH(bool, fromWorklist);
+        if (QStandardPaths::findExecutable(u"dciodvfy"_s).isEmpty())
+            QSKIP("dciodvfy (Debian package dicom3tools) is not installed");
+        StudyDescription s = study();
+        if (fromWorklist) {
+            s.personName = u"Dupr\u00e9^Zo\u00eb=\u674e^\u660e"_s;
+            s.patientId = u"P001"_s;
+            s.birthDate = QDate(1988, 5, 10);
+            s.accessionNumber = u"ACC001"_s;
+            s.studyInstanceUid = u"1.2.826.0.1.3680043.9.7133.1.1"_s;
+            s.requestedProcedureId = u"RP1"_s;
+            s.stepId = u"SPS1"_s;
+            s.uidRoot = StudyObjects::newUidRoot();
+            s.studyId = u"S1"_s;
+            s.stationName = u"US_ROOM1"_s;
+            s.institutionName = u"澄影医院"_s;
+        }
+        SimpleReport report;
+        report.title = u"超声影像报告单"_s;
+        QImage picture(32, 20, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        QString error;
+        const QList<QByteArray> objects =
+            StudyObjects::build(s, simpleReportPdf(report), {picture}, &error);
+        QCOMPARE(objects.size(), 2);
+        QTemporaryDir folder;
+        for (int i = 0; i < objects.size(); ++i) {
+            const QString path = folder.filePath(QString::number(i) + u".dcm"_s);
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(objects.at(i)) == objects.at(i).size());
+            f.close();
+            QProcess check;
+            check.setProcessChannelMode(QProcess::MergedChannels);
+            check.start(u"dciodvfy"_s, {u"-new"_s, path});
+            QVERIFY(check.waitForFinished(30000));
+            const QString said = QString::fromUtf8(check.readAll());
+            QStringList errors;
+            for (const QString &line : said.split(u'\n')) {
+                if (line.startsWith(u"Error"_s))
+                    errors << line;
+            }
+            QVERIFY2(errors.isEmpty(), qPrintable(u"object %1:\n"_s.arg(i) + said));
+            if (!fromWorklist)
+                continue;
+            // The installation's root, the workstation's implementation, the worklist's request, names in parts.
+            auto file = StudyObjects::decode(objects.at(i), &error);
+            QVERIFY(file);
+            QVERIFY(s.uidRoot.startsWith(u"2.25."_s) && s.uidRoot.size() <= 34);
+            QVERIFY2(tag(*file, DCM_SOPInstanceUID).startsWith(s.uidRoot + u"."_s), qPrintable(tag(*file, DCM_SOPInstanceUID)));
+            QVERIFY(tag(*file, DCM_SeriesInstanceUID).startsWith(s.uidRoot + u"."_s));
+            QCOMPARE(tag(*file, DCM_StudyInstanceUID), s.studyInstanceUid);
+            OFString implementation;
+            file->getMetaInfo()->findAndGetOFString(DCM_ImplementationClassUID, implementation);
+            QCOMPARE(QString::fromLatin1(implementation.c_str()), QString::fromLatin1(StudyObjects::ImplementationClassUid));
+            QCOMPARE(tag(*file, DCM_PatientName), u"Dupr\u00e9^Zo\u00eb=\u674e^\u660e"_s);
+            QCOMPARE(tag(*file, DCM_PatientBirthDate), u"19880510"_s);
+            QCOMPARE(tag(*file, DCM_StudyID), u"S1"_s);
+            QCOMPARE(tag(*file, DCM_StationName), u"US_ROOM1"_s);
+            QCOMPARE(tag(*file, DCM_InstitutionName), u"澄影医院"_s);
+            DcmItem *request = nullptr;
+            QVERIFY(file->getDataset()->findAndGetSequenceItem(DCM_RequestAttributesSequence, request, 0).good());
+            OFString rp, sps;
+            request->findAndGetOFString(DCM_RequestedProcedureID, rp);
+            request->findAndGetOFString(DCM_ScheduledProcedureStepID, sps);
+            QCOMPARE(QString::fromLatin1(rp.c_str()), u"RP1"_s);
+            QCOMPARE(QString::fromLatin1(sps.c_str()), u"SPS1"_s);
+        }
     }
 
     void noReportNoObjects()

@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 StudyDescription describe(const ExaminationEntry &entry, const std::optional<WorklistEntry> &chosen,
-                          const QString &reportTitle, const QDateTime &now)
+                          const QString &reportTitle, const QDateTime &now, const DicomSetup &setup)
 {
     StudyDescription s;
     s.personName = withoutSpaces(entry.name);
@@ -36,14 +36,32 @@ StudyDescription describe(const ExaminationEntry &entry, const std::optional<Wor
     s.referringDoctor = withoutSpaces(entry.referringDoctor);
     s.department = withoutSpaces(entry.department);
     s.reportTitle = reportTitle;
+    s.stationName = setup.stationName;
+    s.institutionName = setup.institutionName;
+    s.uidRoot = setup.uidRoot;
     if (chosen) {
-        // The archive files the study under the patient the worklist named.
+        // The archive files the study under the patient the worklist named,
+        // names with their parts and groups as the worklist sent them.
         if (!chosen->personName.isEmpty())
             s.personName = chosen->personName;
+        if (!chosen->referringPersonName.isEmpty() && withoutSpaces(chosen->referringDoctor) == s.referringDoctor)
+            s.referringDoctor = chosen->referringPersonName;
         s.patientId = chosen->patientId;
+        s.birthDate = chosen->birthDate;
         s.accessionNumber = chosen->accessionNumber;
         s.studyInstanceUid = chosen->studyInstanceUid;
+        s.requestedProcedureId = chosen->requestedProcedureId;
+        s.stepId = chosen->stepId;
     }
+    if (s.patientId.isEmpty()) {
+        // The workstation's own: the prefix and the inpatient or outpatient
+        // number when the form holds one, else the filing time.
+        const QString number = withoutSpaces(entry.address);
+        const bool isNumber = (entry.addressCaption == u"住院号"_s || entry.addressCaption == u"门诊号"_s) &&
+                              !number.isEmpty() && number.size() <= 40;
+        s.patientId = setup.patientIdPrefix + (isNumber ? number : now.toString(u"yyyyMMddHHmmsszzz"_s));
+    }
+    s.studyId = !s.accessionNumber.isEmpty() ? s.accessionNumber : now.toString(u"yyyyMMddHHmmss"_s);
     return s;
 }
 
@@ -75,13 +93,75 @@ bool ArchiveSender::databaseReady() const
     return m_s.values->LoggedIn && !m_s.database->path().isEmpty() && !m_s.database->isReadOnly();
 }
 
-void ArchiveSender::queueExamination(const ExaminationEntry &entry, const std::optional<WorklistEntry> &chosen,
-                                     const QStringList &pictures)
+int ArchiveSender::waitingCount() const
 {
-    const DicomSetup setup = DicomSetup::read(*m_s.settings);
+    return databaseReady() ? SendQueue::waitingJobs(m_s.database->engine(), RecordSchema::DatabaseAlias) : 0;
+}
+
+int ArchiveSender::failedCount() const
+{
+    return databaseReady() ? SendQueue::failedJobs(m_s.database->engine(), RecordSchema::DatabaseAlias) : 0;
+}
+
+QList<SendQueue::JobSummary> ArchiveSender::queueSummary() const
+{
+    return databaseReady() ? SendQueue::summary(m_s.database->engine(), RecordSchema::DatabaseAlias)
+                           : QList<SendQueue::JobSummary>();
+}
+
+void ArchiveSender::retryFailed()
+{
+    if (!databaseReady())
+        return;
+    QString error;
+    if (!SendQueue::retryFailed(m_s.database->engine(), RecordSchema::DatabaseAlias, &error))
+        m_s.hint->show(u"发送队列无法更新："_s + error);
+    emit queueChanged();
+    sendWaiting();
+}
+
+void ArchiveSender::newExamination()
+{
+    m_current.reset();
+    m_sentPictures.clear();
+}
+
+void ArchiveSender::queueExamination(const ExaminationEntry &entry, const std::optional<WorklistEntry> &chosen,
+                                     const QStringList &grabbed)
+{
+    DicomSetup setup = DicomSetup::read(*m_s.settings);
     if (!setup.archive.on || !databaseReady())
         return;
-    const StudyDescription study = describe(entry, chosen, m_s.values->ReportTitle, m_s.clock->now());
+    setup.uidRoot = DicomSetup::ensureUidRoot(*m_s.settings);
+    StudyDescription study = describe(entry, chosen, m_s.values->ReportTitle, m_s.clock->now(), setup);
+    QStringList pictures;
+    if (m_current && m_current->personName == study.personName) {
+        // Filed again without 新建: the same study, a new version of the
+        // report, and only the pictures grabbed since.
+        study.patientId = m_current->patientId;
+        study.studyId = m_current->studyId;
+        study.studyInstanceUid = m_current->studyInstanceUid;
+        study.studyTime = m_current->studyTime;
+        study.reportSeriesUid = m_current->reportSeriesUid;
+        study.seriesUid = m_current->seriesUid;
+        study.reportVersion = m_current->reportVersion + 1;
+        study.firstPictureNumber = m_current->firstPictureNumber;
+        for (const QString &path : grabbed) {
+            if (!m_sentPictures.contains(path))
+                pictures.append(path);
+        }
+    } else {
+        m_sentPictures.clear();
+        pictures = grabbed;
+        if (study.studyInstanceUid.isEmpty())
+            study.studyInstanceUid = StudyObjects::newUid(setup.uidRoot, 1);
+        study.reportSeriesUid = StudyObjects::newUid(setup.uidRoot, 2);
+        study.seriesUid = StudyObjects::newUid(setup.uidRoot, 2);
+        study.studyTime = study.filedAt.time();
+    }
+    m_current = study;
+    m_current->firstPictureNumber = study.firstPictureNumber + int(pictures.size());
+    m_sentPictures += pictures;
     ReportPdfSupplier report = m_reports(entry);
     const QString databasePath = m_s.database->path();
     ++m_preparing;
@@ -117,16 +197,19 @@ void ArchiveSender::onPrepared(const QString &databasePath, const QList<QByteArr
         m_s.hint->show(u"数据库已更换，本次检查未加入发送队列。"_s);
     } else {
         QString queueError;
-        if (SendQueue::add(m_s.database->engine(), RecordSchema::DatabaseAlias, objects, &queueError) == 0)
+        if (SendQueue::add(m_s.database->engine(), RecordSchema::DatabaseAlias, objects, &queueError) == 0) {
             m_s.hint->show(u"本次检查未能加入发送队列："_s + queueError);
-        else
+        } else {
+            emit queueChanged();
             sendWaiting();
+        }
     }
     checkIdle();
 }
 
 void ArchiveSender::onDatabaseOpened()
 {
+    emit queueChanged();
     const DicomSetup setup = DicomSetup::read(*m_s.settings);
     if (!setup.archive.on || !databaseReady())
         return;
@@ -173,18 +256,21 @@ void ArchiveSender::sendWaiting()
         [setup, objects, stopping] {
             Sent s;
             if (!stopping->load())
-                s.outcome =
-                    StoreSender::send(setup.archive, setup.ownAeTitle, objects, DicomNetwork::DefaultTimeoutSeconds);
+                s.outcome = StoreSender::send(setup.archive, setup.ownAeTitle, objects,
+                                              DicomNetwork::DefaultTimeoutSeconds, stopping.get());
             return s;
         },
         [this, databasePath, job = job.job, ids](const Sent &s) {
-            onSent(databasePath, job, ids, s.outcome.stored, s.outcome.error, s.outcome.refused);
+            onSent(databasePath, job, ids, s.outcome);
         });
 }
 
-void ArchiveSender::onSent(const QString &databasePath, qint64 job, const QList<qint64> &ids, const QList<int> &stored,
-                           const QString &error, const QStringList &refused)
+void ArchiveSender::onSent(const QString &databasePath, qint64 job, const QList<qint64> &ids,
+                           const StoreSender::Outcome &outcome)
 {
+    const QList<int> &stored = outcome.stored;
+    const QString &error = outcome.error;
+    const QStringList &refused = outcome.refused;
     m_sending = false;
     // Another database was opened meanwhile: its queue is not this one; the
     // objects stay queued in theirs and go again later.
@@ -202,9 +288,29 @@ void ArchiveSender::onSent(const QString &databasePath, qint64 job, const QList<
     QString queueError;
     if (!done.isEmpty())
         SendQueue::remove(engine, RecordSchema::DatabaseAlias, done, &queueError);
+    // A refusal is the archive's answer, not a failure to reach it: after a
+    // few the object is kept as failed and shown, not sent for ever.
+    QList<qint64> refusedIds;
+    for (const int i : outcome.refusedIds) {
+        if (i >= 0 && i < ids.size())
+            refusedIds.append(ids.at(i));
+    }
+    bool nowFailed = false;
+    if (!refusedIds.isEmpty())
+        SendQueue::noteRefused(engine, RecordSchema::DatabaseAlias, refusedIds, &nowFailed, nullptr);
     const bool complete = done.size() == ids.size() && queueError.isEmpty();
+    emit queueChanged();
+    if (nowFailed) {
+        m_triedThisRound.clear();
+        m_sendAgain = false;
+        m_s.hint->show(u"影像归档服务器多次拒收一份检查（%1），已停止重试；请点提示栏右端的发送状态查看。"_s.arg(
+            refused.isEmpty() ? error : refused.first()));
+        checkIdle();
+        return;
+    }
     if (!complete) {
-        SendQueue::noteAttempt(engine, RecordSchema::DatabaseAlias, job, nullptr);
+        if (refusedIds.isEmpty())
+            SendQueue::noteAttempt(engine, RecordSchema::DatabaseAlias, job, nullptr);
         m_triedThisRound.clear();
         m_sendAgain = false;
         showWaiting(!error.isEmpty()     ? u"无法连接："_s + error.section(u'（', 0, 0)

@@ -2,7 +2,10 @@
 
 #include "Filing.h"
 #include "PageContext.h"
+#include "SendQueue.h"
 #include "SimpleReportPdf.h"
+#include "StoreSender.h"
+#include "StudyObjects.h"
 #include "WorklistQuery.h"
 
 #include <QObject>
@@ -43,21 +46,39 @@ public:
     void onDatabaseOpened();
 
     bool busy() const { return m_preparing > 0 || m_sending; }
+    // 新建: the next filing is another examination. Until then a filing again
+    // sends its report as a new version in the same study, and only the
+    // pictures not sent yet.
+    void newExamination();
+
+    // The queue of the open database: examinations waiting, and those kept as
+    // failed after the archive refused them; the list for the doctor.
+    int waitingCount() const;
+    int failedCount() const;
+    QList<SendQueue::JobSummary> queueSummary() const;
+    // Sends the failed examinations again.
+    void retryFailed();
 
 signals:
     // Nothing is being made or sent any more (tests wait for it).
     void idle();
+    // The queue may hold other examinations than before (SendStatus counts them).
+    void queueChanged();
 
 private:
     void onPrepared(const QString &databasePath, const QList<QByteArray> &objects, const QString &error);
-    void onSent(const QString &databasePath, qint64 job, const QList<qint64> &ids, const QList<int> &stored,
-                const QString &error, const QStringList &refused);
+    void onSent(const QString &databasePath, qint64 job, const QList<qint64> &ids,
+                const StoreSender::Outcome &outcome);
     void showWaiting(const QString &reason = {});
     bool databaseReady() const;
     void checkIdle();
 
     PageContext m_s;
     ReportSource m_reports;
+    // The examination in hand as last sent (its UIDs, the next numbers) and
+    // the pictures sent with it.
+    std::optional<StudyDescription> m_current;
+    QStringList m_sentPictures;
     int m_preparing = 0;
     bool m_sending = false;
     bool m_sendAgain = false;

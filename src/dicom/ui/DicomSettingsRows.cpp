@@ -50,6 +50,7 @@ DicomSettingsRows::DicomSettingsRows(const PageContext &context, QObject *parent
 
 DicomSettingsRows::~DicomSettingsRows()
 {
+    m_stopping->store(true);
     m_pool.waitForDone();
 }
 
@@ -136,7 +137,7 @@ void DicomSettingsRows::test(const Row &row)
     button->setEnabled(false);
     button->setText(u"测试中…"_s);
     runInBackground(
-        m_pool, this, [peer, own] { return DicomNetwork::echo(peer, own); },
+        m_pool, this, [peer, own, stopping = m_stopping] { return DicomNetwork::echo(peer, own, stopping.get()); },
         [this, button, title, peer](const QString &error) {
             button->setEnabled(true);
             button->setText(u"测试连接"_s);

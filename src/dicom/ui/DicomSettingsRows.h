@@ -6,6 +6,9 @@
 #include <QObject>
 #include <QThreadPool>
 
+#include <atomic>
+#include <memory>
+
 struct SettingKey;
 
 // The hospital connection's rows on the settings page: the worklist server
@@ -41,5 +44,7 @@ private:
     template <typename T> T *control(const QString &name) const;
 
     PageContext m_s;
+    // Set when the rows go: a test still running ends at once.
+    std::shared_ptr<std::atomic<bool>> m_stopping = std::make_shared<std::atomic<bool>>(false);
     QThreadPool m_pool;
 };

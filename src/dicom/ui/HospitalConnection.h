@@ -13,6 +13,7 @@ class DicomSettingsRows;
 class FilingController;
 class FormPage;
 class PictureListController;
+class SendStatus;
 class WorklistController;
 
 // The hospital connection on the main window: the worklist button, the
@@ -29,6 +30,7 @@ public:
     WorklistController *worklist() const { return m_worklist; }
     ArchiveSender *sender() const { return m_sender; }
     DicomSettingsRows *settingsRows() const { return m_rows; }
+    SendStatus *sendStatus() const { return m_status; }
 
 private:
     void onFiled(const ExaminationEntry &entry);
@@ -37,6 +39,7 @@ private:
     WorklistController *m_worklist;
     ArchiveSender *m_sender;
     DicomSettingsRows *m_rows;
+    SendStatus *m_status;
     // The pictures grabbed since the examination in hand began: only these
     // belong to its study.
     QStringList m_grabbed;

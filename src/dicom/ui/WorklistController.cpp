@@ -32,7 +32,15 @@ WorklistController::WorklistController(const PageContext &context, FormPage *for
 
 WorklistController::~WorklistController()
 {
+    stopQuery();
     m_pool.waitForDone();
+}
+
+void WorklistController::stopQuery()
+{
+    if (m_stopQuery)
+        m_stopQuery->store(true);
+    m_stopQuery.reset();
 }
 
 void WorklistController::applySettings()
@@ -71,10 +79,15 @@ void WorklistController::startQuery()
     if (m_window)
         m_window->showQuerying();
     m_deadline.start();
+    // One query at a time: the one before is given up.
+    stopQuery();
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_stopQuery = stop;
     runInBackground(
         m_pool, this,
-        [setup, today] {
-            return Worklist::query(setup.worklist, setup.ownAeTitle, today, DicomNetwork::DefaultTimeoutSeconds);
+        [setup, today, stop] {
+            return Worklist::query(setup.worklist, setup.ownAeTitle, today, DicomNetwork::DefaultTimeoutSeconds,
+                                   stop.get());
         },
         [this, generation](const WorklistAnswer &answer) { onAnswer(generation, answer); });
 }
@@ -85,17 +98,19 @@ void WorklistController::onAnswer(int generation, const WorklistAnswer &answer)
     if (generation != m_generation || !m_deadline.isActive())
         return;
     m_deadline.stop();
+    m_stopQuery.reset();
     if (!answer.error.isEmpty()) {
         fail(answer.error);
         return;
     }
     if (m_window)
-        m_window->showEntries(answer.entries, answer.truncated);
+        m_window->showEntries(answer.entries, answer.truncated, answer.incomplete);
 }
 
 void WorklistController::onDeadline()
 {
     ++m_generation;
+    stopQuery();
     fail(u"%1秒内没有应答"_s.arg(AnswerTimeoutMs / 1000));
 }
 

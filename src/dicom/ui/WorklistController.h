@@ -9,6 +9,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 class FormPage;
@@ -21,8 +23,9 @@ class FormPage;
 class WorklistController final : public QObject {
     Q_OBJECT
 public:
-    // How long the window waits for the server before it says so.
-    static constexpr int AnswerTimeoutMs = 5000;
+    // How long the window waits for the query before it gives up on it (the
+    // query ends itself before: Worklist::DeadlineSeconds).
+    static constexpr int AnswerTimeoutMs = (Worklist::DeadlineSeconds + 5) * 1000;
 
     WorklistController(const PageContext &context, FormPage *form, QObject *parent = nullptr);
     ~WorklistController() override;
@@ -43,6 +46,7 @@ private:
     void onAnswer(int generation, const WorklistAnswer &answer);
     void onDeadline();
     void fail(const QString &reason);
+    void stopQuery();
     void fill(const WorklistEntry &entry);
 
     PageContext m_s;
@@ -50,6 +54,8 @@ private:
     QPointer<WorklistWindow> m_window;
     QTimer m_deadline;
     int m_generation = 0;
+    // The query running; set to stop it (a new query, the window gave up, closing).
+    std::shared_ptr<std::atomic<bool>> m_stopQuery;
     std::optional<WorklistEntry> m_chosen;
     // Last: waited for before anything above goes.
     QThreadPool m_pool;

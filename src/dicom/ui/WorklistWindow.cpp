@@ -55,9 +55,10 @@ void WorklistWindow::showQuerying()
     m_table->setRowCount(0);
     m_refresh->setEnabled(false);
     m_status->setText(u"正在查询工作列表……"_s);
+    m_status->setStyleSheet({});
 }
 
-void WorklistWindow::showEntries(const QList<WorklistEntry> &answered, bool truncated)
+void WorklistWindow::showEntries(const QList<WorklistEntry> &answered, bool truncated, const QString &cutShort)
 {
     // In the order of the day; entries without a time last.
     QList<WorklistEntry> entries = answered;
@@ -87,7 +88,12 @@ void WorklistWindow::showEntries(const QList<WorklistEntry> &answered, bool trun
         status += u"其中%1人有内容未能读取（已留空）。"_s.arg(incomplete);
     if (truncated)
         status += u"只列出前%1人。"_s.arg(entries.size());
+    if (!cutShort.isEmpty())
+        status = u"列表不完整，只收到%1人（%2）。"_s.arg(entries.size()).arg(cutShort) +
+                 (entries.isEmpty() ? QString() : u"双击一行填入表单。"_s);
     m_status->setText(status);
+    // A list that is not all the server has stands out.
+    m_status->setStyleSheet(cutShort.isEmpty() ? QString() : u"color: #c00000;"_s);
 }
 
 void WorklistWindow::showFailure(const QString &message)

@@ -17,7 +17,8 @@ public:
     explicit WorklistWindow(QWidget *parent = nullptr);
 
     void showQuerying();
-    void showEntries(const QList<WorklistEntry> &entries, bool truncated);
+    // `incomplete`: why the list is not all the server has ("" when it is).
+    void showEntries(const QList<WorklistEntry> &entries, bool truncated, const QString &incomplete = {});
     void showFailure(const QString &message);
 
     QTableWidget *table() const { return m_table; }
