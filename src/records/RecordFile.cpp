@@ -25,6 +25,8 @@ RecordFile::~RecordFile()
 {
     if (m_check.joinable())
         m_check.join();
+    m_lockPending = false;
+    settleIndexCheck(true);
     // Statements must go before the connection.
     m_cursor = {};
     m_updates.clear();
@@ -128,8 +130,8 @@ bool RecordFile::execOneRow(SqlStatement &statement)
 {
     // Rows the statement itself changed: the search index's triggers add
     // theirs, and foreign triggers are kept out by canChange.
-    if (!statement.exec())
-        return failSql();
+    if (!execChange(statement))
+        return false;
     return sqlite3_changes64(m_db) == 1 || fail(u"the write did not change exactly one row"_s);
 }
 
@@ -172,11 +174,11 @@ bool RecordFile::write(int field, const QVariant &value)
         return fail(u"no such field"_s);
     if (!hasCurrent())
         return fail(u"no current record"_s);
-    if (!canChange())
-        return false;
     const qint64 rid = m_rowids[size_t(m_pos - 1)];
     if (!m_unreadable.isEmpty() && m_unreadable.contains(rid))
         return refuseUnreadable(rid);
+    if (!canChange())
+        return false;
     const FieldDef &def = m_fields.at(field);
     bool ok = false;
     const QVariant stored = FieldCodec::convertForStorage(def, value, &ok);
@@ -201,7 +203,7 @@ bool RecordFile::write(int field, const QVariant &value)
     }
     change.bindInt(1, rid);
     if (empty) // no row when there was no value: nothing to count
-        return change.exec() || failSql();
+        return execChange(change);
     FieldCodec::bindValue(change, 2, def, stored);
     return execOneRow(change);
 }
@@ -331,6 +333,8 @@ bool RecordFile::beginTransaction()
     // given now would not match the file.
     if (m_rowsStale && (reload(), m_rowsStale))
         return false;
+    if (!settleIndexCheck(true))
+        return false;
     m_transactionOpen = exec("BEGIN IMMEDIATE");
     m_transactionLost = false;
     m_rowsAtBegin = m_transactionOpen ? recordCount() : -1;
@@ -343,6 +347,15 @@ bool RecordFile::canChange()
         return fail(u"the database has not been checked yet"_s);
     if (m_readOnly)
         return fail(DatabaseFailure{m_readOnlyCode, 0, u"the database file is read-only"_s});
+    if (!settleIndexCheck(true))
+        return false;
+    // A damaged index would take the change wrongly, or refuse it: it goes
+    // first, and is made anew from the records later.
+    if (searchIndexDamaged()) {
+        m_indexDamaged = true;
+        if (!dropDamagedIndex())
+            return false;
+    }
     // A table, view or trigger added after the checks at open (another
     // connection of a shared open) could turn a write into anything. Our own
     // tables made when first needed (the deletion log of an older file, the
@@ -383,7 +396,7 @@ bool RecordFile::commit()
         return false;
     }
     m_transactionOpen = false;
-    if (exec("COMMIT")) {
+    if (flushSearchIndex() && exec("COMMIT")) {
         m_rowsAtBegin = -1;
         return true;
     }
@@ -399,6 +412,9 @@ bool RecordFile::rollback()
     invalidateCursor();
     const bool ok = !inTransaction() || exec("ROLLBACK");
     reload();
+    // An index taken out inside the transaction is back.
+    if (m_indexDamaged && !m_searchIndex)
+        refreshSearchIndexState();
     // When the rows cannot be read back, the transaction only appended: the
     // file holds the rows it held at the start.
     if (m_rowsStale && m_rowsAtBegin >= 0 && m_rowsAtBegin <= recordCount())

@@ -171,7 +171,10 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error,
     if (m_searchIndex && !exec("PRAGMA trusted_schema=ON"))
         return cleanUp(m_failure.detail);
     prepareStatements();
-    if (!m_cursor.isValid() || !m_insertBlank.isValid())
+    // The definitions are exactly ours: a change to the records that cannot
+    // be prepared is the index's triggers failing to open the index.
+    m_indexBroken = m_searchIndex && m_cursor.isValid() && !m_insertBlank.isValid();
+    if (!m_cursor.isValid() || (!m_insertBlank.isValid() && !m_indexBroken))
         return cleanUp(u"not a record database"_s);
     if (!readSchemaVersion(&m_schemaVersion))
         return cleanUp(u"not a record database"_s);
@@ -222,10 +225,23 @@ bool RecordFile::finishOpen(QString *error)
         return refuse(u"the database is damaged"_s);
     invalidateCursor();
     // Held until close: no other program writes under the open database.
-    if (m_exclusive && (!exec("PRAGMA locking_mode=EXCLUSIVE") || !exec("BEGIN EXCLUSIVE") || !exec("COMMIT")))
+    // With a search index it is taken after the index's check, which reads
+    // beside this connection; the lock file keeps other workstations out
+    // meanwhile, and the first change stops the check and takes the lock.
+    const bool checkIndex = m_exclusive && m_searchIndex && !m_readOnly && !m_indexBroken;
+    if (m_exclusive && !checkIndex &&
+        (!exec("PRAGMA locking_mode=EXCLUSIVE") || !exec("BEGIN EXCLUSIVE") || !exec("COMMIT")))
         return refuse(m_failure.detail);
     if (!m_rowsLoaded && !loadRowids())
         return refuse(m_failure.detail.isEmpty() ? u"not a record database"_s : m_failure.detail);
+    if (checkIndex) {
+        m_lockPending = true;
+        startIndexCheck();
+    }
+    // Opening and reading leave the file as it is: the index is taken out
+    // at the first change.
+    if (m_indexBroken)
+        m_indexDamaged = true;
     m_verified = true;
     return true;
 }
