@@ -474,6 +474,18 @@ bool RecordEngine::LogDeletion(const DeletionLogEntry &entry)
     return (f && f->appendDeletionLog(entry)) || failCurrent();
 }
 
+bool RecordEngine::ReadDeletionLogPage(qint64 belowId, int limit, DeletionLog::Page *page)
+{
+    RecordFile *f = current();
+    return (f && f->readDeletionLogPage(belowId, limit, page)) || failCurrent();
+}
+
+bool RecordEngine::CountDeletionLog(qint64 *entries)
+{
+    RecordFile *f = current();
+    return (f && f->countDeletionLog(entries)) || failCurrent();
+}
+
 bool RecordEngine::ReadDeletionLog(QList<DeletionLogEntry> *entries)
 {
     RecordFile *f = current();

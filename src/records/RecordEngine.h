@@ -103,6 +103,9 @@ public:
     bool LogDeletion(const DeletionLogEntry &entry);
     // Newest first.
     bool ReadDeletionLog(QList<DeletionLogEntry> *entries);
+    // A page of it for showing (see DeletionLog::readPage), and its length.
+    bool ReadDeletionLogPage(qint64 belowId, int limit, DeletionLog::Page *page);
+    bool CountDeletionLog(qint64 *entries);
 
     QString FieldName(const QString &name) const;
     bool RenameField(const QString &oldName, const QString &newName);

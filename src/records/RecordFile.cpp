@@ -291,6 +291,20 @@ bool RecordFile::readDeletionLog(QList<DeletionLogEntry> *entries)
     return DeletionLog::read(m_db, entries, &error) || failSql(error);
 }
 
+bool RecordFile::readDeletionLogPage(qint64 belowId, int limit, DeletionLog::Page *page)
+{
+    invalidateCursor();
+    QString error;
+    return DeletionLog::readPage(m_db, belowId, limit, page, &error) || failSql(error);
+}
+
+bool RecordFile::countDeletionLog(qint64 *entries)
+{
+    invalidateCursor();
+    QString error;
+    return DeletionLog::count(m_db, entries, &error) || failSql(error);
+}
+
 bool RecordFile::renameField(int field, const QString &newName)
 {
     if (field < 0 || field >= m_fields.size())

@@ -107,6 +107,8 @@ public:
     bool shiftNumbers(const QList<FieldShift> &shifts, const Condition &condition);
     bool appendDeletionLog(const DeletionLogEntry &entry);
     bool readDeletionLog(QList<DeletionLogEntry> *entries);
+    bool readDeletionLogPage(qint64 belowId, int limit, DeletionLog::Page *page);
+    bool countDeletionLog(qint64 *entries);
 
     bool beginTransaction();
     bool commit();
