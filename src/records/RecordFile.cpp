@@ -2,6 +2,7 @@
 
 #include "ConditionSql.h"
 #include "FieldCodec.h"
+#include "MemoSums.h"
 #include "RecordEngine.h"
 #include "RecordStorage.h"
 #include "SearchCursor.h"
@@ -150,14 +151,27 @@ std::optional<QVariant> RecordFile::read(int field)
             return unreadable();
         return FieldCodec::fromColumn(def, m_cursor, col);
     }
+    std::optional<qint64> expected;
+    if (!expectedSum(field, &expected))
+        return unreadable();
     SqlStatement &s = m_largeReads[size_t(field)];
     if (!s.isValid())
         s = SqlStatement(m_db, "SELECT v FROM " + largeTableFor(field) + " WHERE rid = ?1", true);
     s.bindInt(1, m_rowids[size_t(m_pos - 1)]);
     std::optional<QVariant> value;
     const int rc = s.step();
-    if (rc == SQLITE_ROW)
+    // The record says what its side table should hold: a row lost or
+    // changed by damage is damage, not an empty or another value.
+    const auto stored = [&] {
+        const void *bytes = sqlite3_column_blob(s.handle(), 0);
+        return QByteArrayView(static_cast<const char *>(bytes), bytes ? sqlite3_column_bytes(s.handle(), 0) : 0);
+    };
+    if (rc == SQLITE_ROW && expected && MemoSums::of(stored(), m_sumBits) != *expected)
+        fail(DatabaseFailure{SQLITE_CORRUPT, 0, u"the value does not match what its record says"_s});
+    else if (rc == SQLITE_ROW)
         value = FieldCodec::fromColumn(def, s, 0);
+    else if (rc == SQLITE_DONE && expected && *expected != 0)
+        fail(DatabaseFailure{SQLITE_CORRUPT, 0, u"the value its record says it holds is missing"_s});
     else if (rc == SQLITE_DONE) // an empty large value is no row at all
         value = FieldCodec::emptyValue(def.type);
     else
@@ -201,11 +215,83 @@ bool RecordFile::write(int field, const QVariant &value)
                        : SqlStatement(
                              m_db, "INSERT OR REPLACE INTO " + largeTableFor(field) + "(rid, v) VALUES(?1, ?2)", true);
     }
-    change.bindInt(1, rid);
-    if (empty) // no row when there was no value: nothing to count
-        return execChange(change);
-    FieldCodec::bindValue(change, 2, def, stored);
-    return execOneRow(change);
+    const QByteArray bytes = def.type == FieldType::Bytes ? stored.toByteArray() : stored.toString().toUtf8();
+    // The value and its record's account of it change together.
+    auto apply = [&] {
+        change.bindInt(1, rid);
+        if (empty) { // no row when there was no value: nothing to count
+            if (!execChange(change))
+                return false;
+        } else {
+            FieldCodec::bindValue(change, 2, def, stored);
+            if (!execOneRow(change))
+                return false;
+        }
+        return storeSum(rid, field, bytes);
+    };
+    return !m_memoSums || inTransaction() ? apply() : withSavepoint(apply);
+}
+
+bool RecordFile::expectedSum(int field, std::optional<qint64> *sum)
+{
+    sum->reset();
+    if (!m_memoSums || m_largeOrdinal[size_t(field)] < 0)
+        return true;
+    if (!positionCursor())
+        return false;
+    if (sqlite3_column_type(m_cursor.handle(), m_sumsColumn) != SQLITE_NULL)
+        *sum = MemoSums::extract(m_cursor.columnInt(m_sumsColumn), m_largeOrdinal[size_t(field)], m_sumBits);
+    return true;
+}
+
+bool RecordFile::storeSum(qint64 rid, int field, QByteArrayView stored)
+{
+    if (!m_memoSums)
+        return true;
+    invalidateCursor();
+    SqlStatement read(m_db, "SELECT " + QByteArray(RecordStorage::MemoSumsColumn) + " FROM records WHERE rid = ?1");
+    read.bindInt(1, rid);
+    if (read.step() != SQLITE_ROW)
+        return failSql();
+    qint64 sums = 0;
+    if (sqlite3_column_type(read.handle(), 0) == SQLITE_NULL) {
+        // A row written before the column: its other values are taken as they stand.
+        read.reset();
+        for (int other = 0; other < m_fields.size(); ++other) {
+            if (other == field || m_largeOrdinal[size_t(other)] < 0)
+                continue;
+            SqlStatement value(m_db, "SELECT v FROM " + largeTableFor(other) + " WHERE rid = ?1");
+            value.bindInt(1, rid);
+            const int rc = value.step();
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                return failSql();
+            if (rc == SQLITE_ROW) {
+                const void *bytes = sqlite3_column_blob(value.handle(), 0);
+                const QByteArrayView v(static_cast<const char *>(bytes),
+                                       bytes ? sqlite3_column_bytes(value.handle(), 0) : 0);
+                sums = MemoSums::replace(sums, m_largeOrdinal[size_t(other)], m_sumBits, MemoSums::of(v, m_sumBits));
+            }
+        }
+    } else {
+        sums = read.columnInt(0);
+        read.reset();
+    }
+    sums = MemoSums::replace(sums, m_largeOrdinal[size_t(field)], m_sumBits, MemoSums::of(stored, m_sumBits));
+    SqlStatement update(m_db,
+                        "UPDATE records SET " + QByteArray(RecordStorage::MemoSumsColumn) + " = ?1 WHERE rid = ?2");
+    update.bindInt(1, sums);
+    update.bindInt(2, rid);
+    return execOneRow(update);
+}
+
+bool RecordFile::addMemoSums()
+{
+    invalidateCursor();
+    if (!exec(RecordStorage::addMemoSumsSql()))
+        return false;
+    m_memoSums = true;
+    prepareStatements();
+    return readSchemaVersion(&m_schemaVersion);
 }
 
 bool RecordFile::addBlankRecord()
@@ -240,6 +326,10 @@ bool RecordFile::appendValues(const QList<QVariant> &values)
             cols += ", " + columnFor(i);
             params += ", ?" + QByteArray::number(small.size() + 1);
         }
+    }
+    if (m_memoSums) { // no memo or byte value yet
+        cols += QByteArray(", ") + RecordStorage::MemoSumsColumn;
+        params += ", 0";
     }
     const qint64 rid = m_rowids.empty() ? 1 : m_rowids.back() + 1;
     // Appends of one source share their column list: prepare it once.
@@ -370,6 +460,10 @@ bool RecordFile::canChange()
         if (!dropDamagedIndex())
             return false;
     }
+    // A file written before the memo sums gets their column with its first
+    // change; its rows get their sums as their memo values are written.
+    if (!m_memoSums && !addMemoSums())
+        return false;
     // A table, view or trigger added after the checks at open (another
     // connection of a shared open) could turn a write into anything. Our own
     // tables made when first needed (the deletion log of an older file, the
@@ -426,9 +520,8 @@ bool RecordFile::rollback()
     invalidateCursor();
     const bool ok = !inTransaction() || exec("ROLLBACK");
     reload();
-    // An index taken out inside the transaction is back.
-    if (m_indexDamaged && !m_searchIndex)
-        refreshSearchIndexState();
+    // An index taken out, or a column added, inside the transaction is undone.
+    refreshSearchIndexState();
     // When the rows cannot be read back, the transaction only appended: the
     // file holds the rows it held at the start.
     if (m_rowsStale && m_rowsAtBegin >= 0 && m_rowsAtBegin <= recordCount())
@@ -456,13 +549,11 @@ void RecordFile::contentReplaced()
 {
     m_unreadable.clear();
     reload();
-    // The copy that replaced the content may carry the search index.
-    QList<RecordStorage::SchemaObject> schema;
-    m_searchIndex = RecordStorage::readSchema(m_db, &schema) && !SearchIndex::schemaFor(m_fields).isEmpty() &&
-                    schema == RecordStorage::schemaFor(m_fields);
+    // The copy that replaced the content may carry the search index, and
+    // may have been written before the memo sums.
+    refreshSearchIndexState();
     if (m_searchIndex)
         exec("PRAGMA trusted_schema=ON");
-    readSchemaVersion(&m_schemaVersion);
 }
 
 bool RecordFile::withSavepoint(const std::function<bool()> &work)

@@ -186,8 +186,16 @@ private:
     bool indexMayBeDamaged() const;
     // Takes the damaged index out, inside the open transaction if there is one.
     bool dropDamagedIndex();
-    // Whether the file holds the index, as its definitions now say.
+    // Whether the file holds the index and the memo sums column, as its
+    // definitions now say; the statements follow.
     void refreshSearchIndexState();
+    // Gives a file written before the memo sums column the column.
+    bool addMemoSums();
+    // The memo or byte field's check as the current record's row holds it;
+    // none when the row does not know it. False when the row cannot be read.
+    bool expectedSum(int field, std::optional<qint64> *sum);
+    // Writes the field's check into the record's row after its value changed.
+    bool storeSum(qint64 rid, int field, QByteArrayView stored);
     // Writes what the index holds in memory so that a failure shows before
     // COMMIT, with the transaction still open.
     bool flushSearchIndex();
@@ -224,6 +232,11 @@ private:
     FieldList m_fields;
     QHash<QString, int> m_fieldByName;
     std::vector<int> m_columnOf; // field index -> cursor column, -1 for large fields
+    // The records table has the memo sums column (RecordStorage::MemoSumsColumn).
+    bool m_memoSums = false;
+    int m_sumsColumn = -1;           // its cursor column
+    std::vector<int> m_largeOrdinal; // field index -> place among the large fields, -1 for small ones
+    int m_sumBits = 0;
     std::vector<qint64> m_rowids;
     int m_pos = 1;
     SqlStatement m_cursor;

@@ -3,6 +3,7 @@
 
 #include "ConditionSql.h"
 #include "FieldCodec.h"
+#include "MemoSums.h"
 #include "RecordEngine.h"
 #include "RecordStorage.h"
 #include "SearchCursor.h"
@@ -162,8 +163,9 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error,
     if (!intact("fields") || !loadFields())
         return cleanUp(u"not a record database"_s);
     // With the search index, or as written before it existed (built then by buildSearchIndex).
-    m_searchIndex = !SearchIndex::schemaFor(m_fields).isEmpty() && RecordStorage::isOurSchema(schema, m_fields, true);
-    if (!m_searchIndex && !RecordStorage::isOurSchema(schema, m_fields, false))
+    m_searchIndex =
+        !SearchIndex::schemaFor(m_fields).isEmpty() && RecordStorage::isOurSchema(schema, m_fields, true, &m_memoSums);
+    if (!m_searchIndex && !RecordStorage::isOurSchema(schema, m_fields, false, &m_memoSums))
         return cleanUp(u"the database holds tables or definitions that are not ours"_s);
     // The index's triggers write a virtual table, which SQLite allows only to
     // a trusted schema; this one has just been checked to be ours alone, and
@@ -292,12 +294,17 @@ bool RecordFile::loadFields()
     m_fields = fields;
     m_fieldByName.clear();
     m_columnOf.assign(size_t(fields.size()), -1);
+    m_largeOrdinal.assign(size_t(fields.size()), -1);
     int col = 1; // column 0 of the cursor is the row id
+    int large = 0;
     for (int i = 0; i < fields.size(); ++i) {
         m_fieldByName.insert(fields.at(i).name.toCaseFolded(), i);
         if (!isLargeField(fields.at(i).type))
             m_columnOf[size_t(i)] = col++;
+        else
+            m_largeOrdinal[size_t(i)] = large++;
     }
+    m_sumBits = MemoSums::bitsFor(large);
     return true;
 }
 
@@ -338,12 +345,23 @@ void RecordFile::prepareStatements()
 {
     invalidateCursor();
     QByteArray select = "SELECT rid";
+    int columns = 1;
     for (int i = 0; i < m_fields.size(); ++i) {
-        if (m_columnOf[size_t(i)] >= 0)
+        if (m_columnOf[size_t(i)] >= 0) {
             select += ", " + columnFor(i);
+            ++columns;
+        }
     }
+    m_sumsColumn = m_memoSums ? columns : -1;
+    if (m_memoSums)
+        select += QByteArray(", ") + RecordStorage::MemoSumsColumn;
     m_cursor = SqlStatement(m_db, select + " FROM records WHERE rid >= ?1 ORDER BY rid", true);
-    m_insertBlank = SqlStatement(m_db, "INSERT INTO records DEFAULT VALUES", true);
+    // A new record holds no memo or byte value yet: its sums say so.
+    m_insertBlank =
+        SqlStatement(m_db,
+                     m_memoSums ? "INSERT INTO records(" + QByteArray(RecordStorage::MemoSumsColumn) + ") VALUES(0)"
+                                : QByteArray("INSERT INTO records DEFAULT VALUES"),
+                     true);
     m_updates.clear();
     m_largeReads.clear();
     m_largeWrites.clear();

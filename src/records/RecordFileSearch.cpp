@@ -220,9 +220,15 @@ bool RecordFile::flushSearchIndex()
 void RecordFile::refreshSearchIndexState()
 {
     QList<RecordStorage::SchemaObject> schema;
-    if (RecordStorage::readSchema(m_db, &schema))
-        m_searchIndex =
-            RecordStorage::isOurSchema(schema, m_fields, true) && !SearchIndex::schemaFor(m_fields).isEmpty();
+    if (RecordStorage::readSchema(m_db, &schema)) {
+        const bool sumsBefore = m_memoSums;
+        m_searchIndex = !SearchIndex::schemaFor(m_fields).isEmpty() &&
+                        RecordStorage::isOurSchema(schema, m_fields, true, &m_memoSums);
+        if (!m_searchIndex)
+            RecordStorage::isOurSchema(schema, m_fields, false, &m_memoSums);
+        if (m_memoSums != sumsBefore)
+            prepareStatements();
+    }
     readSchemaVersion(&m_schemaVersion);
 }
 
