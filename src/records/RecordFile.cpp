@@ -84,6 +84,10 @@ bool RecordFile::positionCursor()
 {
     if (!hasCurrent())
         return false;
+    // Reads keep their pages between transactions only under the exclusive
+    // lock: it is taken as soon as the index's check is done.
+    if (m_lockPending && m_indexCheckDone)
+        settleIndexCheck(false);
     const qint64 target = m_rowids[size_t(m_pos - 1)];
     if (m_cursorRid == target)
         return true;
