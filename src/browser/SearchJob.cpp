@@ -46,14 +46,22 @@ QString SearchJob::error() const
     return m_error;
 }
 
+int SearchJob::errorCode() const
+{
+    const std::scoped_lock lock(m_mutex);
+    return m_errorCode;
+}
+
 void SearchJob::work()
 {
     std::vector<qint64> slice;
     QString error;
+    int errorCode = 0;
     while (!m_cancel && !m_cursor->atEnd()) {
         slice.clear();
         if (!m_cursor->next(&slice)) {
             error = m_cursor->error();
+            errorCode = m_cursor->errorCode();
             break;
         }
         if (slice.empty())
@@ -71,6 +79,7 @@ void SearchJob::work()
     {
         const std::scoped_lock lock(m_mutex);
         m_error = error;
+        m_errorCode = errorCode;
     }
     m_finished = true;
     QMetaObject::invokeMethod(this, &SearchJob::finished, Qt::QueuedConnection);

@@ -34,6 +34,8 @@ public:
     bool isFinished() const { return m_finished.load(); }
     // Once finished: empty when the search read every slice (or was cancelled).
     QString error() const;
+    // SQLite's result code of the failed read; 0 when none failed.
+    int errorCode() const;
 
 signals:
     // From the worker, queued to the job's thread.
@@ -48,6 +50,7 @@ private:
     std::condition_variable m_taken;
     std::vector<qint64> m_found;
     QString m_error;
+    int m_errorCode = 0;
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_finished{false};
     std::thread m_worker;

@@ -84,4 +84,68 @@ bool read(sqlite3 *db, QList<DeletionLogEntry> *entries, QString *error)
     return true;
 }
 
+namespace {
+
+QString cut(const QString &text, qint64 fullLength, int shown)
+{
+    return fullLength > shown ? text.left(shown) + u'…' : text;
+}
+
+} // namespace
+
+bool readPage(sqlite3 *db, qint64 belowId, int limit, Page *page, QString *error)
+{
+    *page = {};
+    bool exists = false;
+    if (!hasTable(db, &exists, error))
+        return false;
+    if (!exists)
+        return true;
+    // Texts are cut inside SQLite, so that a long one is never copied whole;
+    // the names are joined there too, from the first of them only. Names that
+    // are not the JSON list we write are shown as they are stored.
+    const QByteArray names = "CASE WHEN json_valid(names) THEN coalesce((SELECT group_concat(value, '、') FROM"
+                             " (SELECT substr(CAST(value AS TEXT), 1, " +
+                             QByteArray::number(ShownNamesLength) + ") AS value FROM json_each(names) LIMIT " +
+                             QByteArray::number(ShownNamesLength) + ")), '') ELSE names END";
+    SqlStatement s(db, "SELECT id, time, substr(path, 1, ?3), length(path), count, substr(" + names +
+                           ", 1, ?4), length(" + names + ") FROM " + TableName +
+                           " WHERE ?1 = 0 OR id < ?1 ORDER BY id DESC LIMIT ?2");
+    s.bindInt(1, belowId);
+    s.bindInt(2, limit);
+    s.bindInt(3, ShownPathLength);
+    s.bindInt(4, ShownNamesLength);
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) {
+        page->ids.append(s.columnInt(0));
+        page->entries.append({QDateTime::fromString(s.columnText(1), TimeFormat),
+                              cut(s.columnText(2), s.columnInt(3), ShownPathLength),
+                              int(s.columnInt(4)),
+                              {cut(s.columnText(5), s.columnInt(6), ShownNamesLength)}});
+    }
+    if (rc != SQLITE_DONE) {
+        *error = SqlStatement::errorOf(db);
+        *page = {};
+        return false;
+    }
+    return true;
+}
+
+bool count(sqlite3 *db, qint64 *entries, QString *error)
+{
+    *entries = 0;
+    bool exists = false;
+    if (!hasTable(db, &exists, error))
+        return false;
+    if (!exists)
+        return true;
+    SqlStatement s(db, QByteArray("SELECT count(*) FROM ") + TableName);
+    if (s.step() != SQLITE_ROW) {
+        *error = SqlStatement::errorOf(db);
+        return false;
+    }
+    *entries = s.columnInt(0);
+    return true;
+}
+
 } // namespace DeletionLog

@@ -33,4 +33,21 @@ bool append(sqlite3 *db, const DeletionLogEntry &entry, QString *error);
 // Every entry, newest first; no table reads as an empty log.
 bool read(sqlite3 *db, QList<DeletionLogEntry> *entries, QString *error);
 
+// What a window shows of the log, a page at a time: a log grows for as long
+// as the file is used, and one entry's path or names can be of any length.
+// Texts longer than these are cut (between characters) and end with "…".
+inline constexpr int ShownPathLength = 260;
+inline constexpr int ShownNamesLength = 1000;
+// One page, newest first: its entries (the names joined with "、" into the
+// one name shown) and their ids.
+struct Page {
+    QList<DeletionLogEntry> entries;
+    QList<qint64> ids;
+};
+// The entries older than the one with id `belowId` (from the newest when
+// 0), at most `limit`, with their texts cut for showing.
+bool readPage(sqlite3 *db, qint64 belowId, int limit, Page *page, QString *error);
+// How many entries the log holds.
+bool count(sqlite3 *db, qint64 *entries, QString *error);
+
 } // namespace DeletionLog

@@ -128,7 +128,8 @@ bool RecordDatabaseSession::isReadOnly() const
 
 bool RecordDatabaseSession::needsSearchIndex()
 {
-    return m_engine.SetCurrent(RecordSchema::DatabaseAlias) && !m_engine.HasSearchIndex() && !isReadOnly() &&
+    return m_engine.SetCurrent(RecordSchema::DatabaseAlias) &&
+           (!m_engine.HasSearchIndex() || m_engine.SearchIndexDamaged()) && !isReadOnly() &&
            SearchIndex::covers(m_engine.Fields());
 }
 

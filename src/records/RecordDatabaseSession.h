@@ -72,8 +72,8 @@ public:
     // For a change made around the connection (a file replaced and reopened):
     // the next check of changedSinceBackup() says true.
     void markChanged() { ++m_marks; }
-    // The open database was written before the search index existed and can
-    // take it: buildSearchIndex makes it, in one transaction, and may run on
+    // The open database was written before the search index existed, or its
+    // index was found damaged, and can take a new one: buildSearchIndex makes it, in one transaction, and may run on
     // another thread while nothing else uses the session; interruptSearchIndex,
     // from any thread, stops it with the file as it was. Without the index
     // search still works, record by record.

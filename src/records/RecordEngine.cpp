@@ -304,6 +304,27 @@ bool RecordEngine::BuildSearchIndex()
     return (f && f->buildSearchIndex()) || failCurrent();
 }
 
+bool RecordEngine::SearchIndexDamaged() const
+{
+    RecordFile *f = current();
+    return f && f->searchIndexDamaged();
+}
+
+bool RecordEngine::SearchIndexChecking() const
+{
+    RecordFile *f = current();
+    return f && f->searchIndexChecking();
+}
+
+bool RecordEngine::NoteSearchFailure(int code)
+{
+    RecordFile *f = current();
+    if (!f || (code & 0xff) != SQLITE_CORRUPT)
+        return false;
+    f->markSearchIndexDamaged();
+    return true;
+}
+
 void RecordEngine::InterruptSearchIndexBuild()
 {
     if (RecordFile *f = current())
@@ -313,18 +334,22 @@ void RecordEngine::InterruptSearchIndexBuild()
 bool RecordEngine::SearchRecords(const QList<SearchIndex::Term> &terms, std::vector<int> *numbers, bool *exact)
 {
     RecordFile *f = current();
-    if (!f || !f->hasSearchIndex())
+    if (!f || !f->hasSearchIndex() || f->searchIndexDamaged())
         return fail(u"no search index"_s);
     const QString match = SearchIndex::matchExpression(terms, exact);
     if (match.isEmpty())
         return fail(u"the search index cannot hold these terms"_s);
-    return f->searchRows(match, numbers) || fail(f->lastFailure());
+    if (f->searchRows(match, numbers))
+        return true;
+    if ((f->lastFailure().code & 0xff) == SQLITE_CORRUPT)
+        f->markSearchIndexDamaged();
+    return fail(f->lastFailure());
 }
 
 std::unique_ptr<SearchCursor> RecordEngine::StartSearch(const QList<SearchIndex::Term> &terms, qint64 sliceRows)
 {
     RecordFile *f = current();
-    if (!f || !f->hasSearchIndex()) {
+    if (!f || !f->hasSearchIndex() || f->searchIndexDamaged()) {
         fail(u"no search index"_s);
         return nullptr;
     }
@@ -335,8 +360,11 @@ std::unique_ptr<SearchCursor> RecordEngine::StartSearch(const QList<SearchIndex:
         return nullptr;
     }
     std::unique_ptr<SearchCursor> cursor = f->startSearch(match, terms, sliceRows);
-    if (!cursor)
-        fail(f->lastError());
+    if (!cursor) {
+        if ((f->lastFailure().code & 0xff) == SQLITE_CORRUPT)
+            f->markSearchIndexDamaged();
+        fail(f->lastFailure());
+    }
     return cursor;
 }
 
@@ -476,6 +504,18 @@ bool RecordEngine::LogDeletion(const DeletionLogEntry &entry)
 {
     RecordFile *f = current();
     return (f && f->appendDeletionLog(entry)) || failCurrent();
+}
+
+bool RecordEngine::ReadDeletionLogPage(qint64 belowId, int limit, DeletionLog::Page *page)
+{
+    RecordFile *f = current();
+    return (f && f->readDeletionLogPage(belowId, limit, page)) || failCurrent();
+}
+
+bool RecordEngine::CountDeletionLog(qint64 *entries)
+{
+    RecordFile *f = current();
+    return (f && f->countDeletionLog(entries)) || failCurrent();
 }
 
 bool RecordEngine::ReadDeletionLog(QList<DeletionLogEntry> *entries)

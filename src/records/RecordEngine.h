@@ -107,6 +107,9 @@ public:
     bool LogDeletion(const DeletionLogEntry &entry);
     // Newest first.
     bool ReadDeletionLog(QList<DeletionLogEntry> *entries);
+    // A page of it for showing (see DeletionLog::readPage), and its length.
+    bool ReadDeletionLogPage(qint64 belowId, int limit, DeletionLog::Page *page);
+    bool CountDeletionLog(qint64 *entries);
 
     QString FieldName(const QString &name) const;
     bool RenameField(const QString &oldName, const QString &newName);
@@ -137,6 +140,15 @@ public:
     bool HasSearchIndex() const;
     bool BuildSearchIndex();
     void InterruptSearchIndexBuild();
+    // The index was found damaged (by the check after open, a search that
+    // failed in it, or a filing that had to take it out): searches test
+    // record by record until BuildSearchIndex makes it anew.
+    bool SearchIndexDamaged() const;
+    // True while the check of the index after open still runs.
+    bool SearchIndexChecking() const;
+    // A search cursor read on another thread failed with SQLite's `code`:
+    // true when that is damage, and the index is taken as damaged.
+    bool NoteSearchFailure(int code);
     // Record numbers (ascending) of the records whose searched fields hold
     // every term. False when the index cannot answer (no index, a term it
     // cannot hold, a failed read): the caller tests record by record. *exact

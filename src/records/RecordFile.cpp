@@ -2,6 +2,7 @@
 
 #include "ConditionSql.h"
 #include "FieldCodec.h"
+#include "MemoSums.h"
 #include "RecordEngine.h"
 #include "RecordStorage.h"
 #include "SearchCursor.h"
@@ -25,6 +26,8 @@ RecordFile::~RecordFile()
 {
     if (m_check.joinable())
         m_check.join();
+    m_lockPending = false;
+    settleIndexCheck(true);
     // Statements must go before the connection.
     m_cursor = {};
     m_updates.clear();
@@ -81,6 +84,10 @@ bool RecordFile::positionCursor()
 {
     if (!hasCurrent())
         return false;
+    // Reads keep their pages between transactions only under the exclusive
+    // lock: it is taken as soon as the index's check is done.
+    if (m_lockPending && m_indexCheckDone)
+        settleIndexCheck(false);
     const qint64 target = m_rowids[size_t(m_pos - 1)];
     if (m_cursorRid == target)
         return true;
@@ -128,8 +135,8 @@ bool RecordFile::execOneRow(SqlStatement &statement)
 {
     // Rows the statement itself changed: the search index's triggers add
     // theirs, and foreign triggers are kept out by canChange.
-    if (!statement.exec())
-        return failSql();
+    if (!execChange(statement))
+        return false;
     return sqlite3_changes64(m_db) == 1 || fail(u"the write did not change exactly one row"_s);
 }
 
@@ -148,14 +155,27 @@ std::optional<QVariant> RecordFile::read(int field)
             return unreadable();
         return FieldCodec::fromColumn(def, m_cursor, col);
     }
+    std::optional<qint64> expected;
+    if (!expectedSum(field, &expected))
+        return unreadable();
     SqlStatement &s = m_largeReads[size_t(field)];
     if (!s.isValid())
         s = SqlStatement(m_db, "SELECT v FROM " + largeTableFor(field) + " WHERE rid = ?1", true);
     s.bindInt(1, m_rowids[size_t(m_pos - 1)]);
     std::optional<QVariant> value;
     const int rc = s.step();
-    if (rc == SQLITE_ROW)
+    // The record says what its side table should hold: a row lost or
+    // changed by damage is damage, not an empty or another value.
+    const auto stored = [&] {
+        const void *bytes = sqlite3_column_blob(s.handle(), 0);
+        return QByteArrayView(static_cast<const char *>(bytes), bytes ? sqlite3_column_bytes(s.handle(), 0) : 0);
+    };
+    if (rc == SQLITE_ROW && expected && MemoSums::of(stored(), m_sumBits) != *expected)
+        fail(DatabaseFailure{SQLITE_CORRUPT, 0, u"the value does not match what its record says"_s});
+    else if (rc == SQLITE_ROW)
         value = FieldCodec::fromColumn(def, s, 0);
+    else if (rc == SQLITE_DONE && expected && *expected != 0)
+        fail(DatabaseFailure{SQLITE_CORRUPT, 0, u"the value its record says it holds is missing"_s});
     else if (rc == SQLITE_DONE) // an empty large value is no row at all
         value = FieldCodec::emptyValue(def.type);
     else
@@ -172,11 +192,11 @@ bool RecordFile::write(int field, const QVariant &value)
         return fail(u"no such field"_s);
     if (!hasCurrent())
         return fail(u"no current record"_s);
-    if (!canChange())
-        return false;
     const qint64 rid = m_rowids[size_t(m_pos - 1)];
     if (!m_unreadable.isEmpty() && m_unreadable.contains(rid))
         return refuseUnreadable(rid);
+    if (!canChange())
+        return false;
     const FieldDef &def = m_fields.at(field);
     bool ok = false;
     const QVariant stored = FieldCodec::convertForStorage(def, value, &ok);
@@ -205,11 +225,83 @@ bool RecordFile::writeLarge(qint64 rid, int field, const QVariant &stored)
                        : SqlStatement(
                              m_db, "INSERT OR REPLACE INTO " + largeTableFor(field) + "(rid, v) VALUES(?1, ?2)", true);
     }
-    change.bindInt(1, rid);
-    if (empty) // no row when there was no value: nothing to count
-        return change.exec() || failSql();
-    FieldCodec::bindValue(change, 2, def, stored);
-    return execOneRow(change);
+    const QByteArray bytes = def.type == FieldType::Bytes ? stored.toByteArray() : stored.toString().toUtf8();
+    // The value and its record's account of it change together.
+    auto apply = [&] {
+        change.bindInt(1, rid);
+        if (empty) { // no row when there was no value: nothing to count
+            if (!execChange(change))
+                return false;
+        } else {
+            FieldCodec::bindValue(change, 2, def, stored);
+            if (!execOneRow(change))
+                return false;
+        }
+        return storeSum(rid, field, bytes);
+    };
+    return !m_memoSums || inTransaction() ? apply() : withSavepoint(apply);
+}
+
+bool RecordFile::expectedSum(int field, std::optional<qint64> *sum)
+{
+    sum->reset();
+    if (!m_memoSums || m_largeOrdinal[size_t(field)] < 0)
+        return true;
+    if (!positionCursor())
+        return false;
+    if (sqlite3_column_type(m_cursor.handle(), m_sumsColumn) != SQLITE_NULL)
+        *sum = MemoSums::extract(m_cursor.columnInt(m_sumsColumn), m_largeOrdinal[size_t(field)], m_sumBits);
+    return true;
+}
+
+bool RecordFile::storeSum(qint64 rid, int field, QByteArrayView stored)
+{
+    if (!m_memoSums)
+        return true;
+    invalidateCursor();
+    SqlStatement read(m_db, "SELECT " + QByteArray(RecordStorage::MemoSumsColumn) + " FROM records WHERE rid = ?1");
+    read.bindInt(1, rid);
+    if (read.step() != SQLITE_ROW)
+        return failSql();
+    qint64 sums = 0;
+    if (sqlite3_column_type(read.handle(), 0) == SQLITE_NULL) {
+        // A row written before the column: its other values are taken as they stand.
+        read.reset();
+        for (int other = 0; other < m_fields.size(); ++other) {
+            if (other == field || m_largeOrdinal[size_t(other)] < 0)
+                continue;
+            SqlStatement value(m_db, "SELECT v FROM " + largeTableFor(other) + " WHERE rid = ?1");
+            value.bindInt(1, rid);
+            const int rc = value.step();
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                return failSql();
+            if (rc == SQLITE_ROW) {
+                const void *bytes = sqlite3_column_blob(value.handle(), 0);
+                const QByteArrayView v(static_cast<const char *>(bytes),
+                                       bytes ? sqlite3_column_bytes(value.handle(), 0) : 0);
+                sums = MemoSums::replace(sums, m_largeOrdinal[size_t(other)], m_sumBits, MemoSums::of(v, m_sumBits));
+            }
+        }
+    } else {
+        sums = read.columnInt(0);
+        read.reset();
+    }
+    sums = MemoSums::replace(sums, m_largeOrdinal[size_t(field)], m_sumBits, MemoSums::of(stored, m_sumBits));
+    SqlStatement update(m_db,
+                        "UPDATE records SET " + QByteArray(RecordStorage::MemoSumsColumn) + " = ?1 WHERE rid = ?2");
+    update.bindInt(1, sums);
+    update.bindInt(2, rid);
+    return execOneRow(update);
+}
+
+bool RecordFile::addMemoSums()
+{
+    invalidateCursor();
+    if (!exec(RecordStorage::addMemoSumsSql()))
+        return false;
+    m_memoSums = true;
+    prepareStatements();
+    return readSchemaVersion(&m_schemaVersion);
 }
 
 bool RecordFile::addBlankRecord()
@@ -257,6 +349,10 @@ bool RecordFile::appendValuesNow(const QList<QVariant> &values)
             cols += ", " + columnFor(i);
             params += ", ?" + QByteArray::number(small.size() + 1);
         }
+    }
+    if (m_memoSums) { // no memo or byte value yet
+        cols += QByteArray(", ") + RecordStorage::MemoSumsColumn;
+        params += ", 0";
     }
     const qint64 rid = m_rowids.empty() ? 1 : m_rowids.back() + 1;
     // The large values go in first, under the row id the record will get: the
@@ -317,6 +413,20 @@ bool RecordFile::readDeletionLog(QList<DeletionLogEntry> *entries)
     return DeletionLog::read(m_db, entries, &error) || failSql(error);
 }
 
+bool RecordFile::readDeletionLogPage(qint64 belowId, int limit, DeletionLog::Page *page)
+{
+    invalidateCursor();
+    QString error;
+    return DeletionLog::readPage(m_db, belowId, limit, page, &error) || failSql(error);
+}
+
+bool RecordFile::countDeletionLog(qint64 *entries)
+{
+    invalidateCursor();
+    QString error;
+    return DeletionLog::count(m_db, entries, &error) || failSql(error);
+}
+
 bool RecordFile::renameField(int field, const QString &newName)
 {
     if (field < 0 || field >= m_fields.size())
@@ -359,6 +469,8 @@ bool RecordFile::beginTransaction()
     // given now would not match the file.
     if (m_rowsStale && (reload(), m_rowsStale))
         return false;
+    if (!settleIndexCheck(true))
+        return false;
     m_transactionOpen = exec("BEGIN IMMEDIATE");
     m_transactionLost = false;
     m_rowsAtBegin = m_transactionOpen ? recordCount() : -1;
@@ -371,6 +483,19 @@ bool RecordFile::canChange()
         return fail(u"the database has not been checked yet"_s);
     if (m_readOnly)
         return fail(DatabaseFailure{m_readOnlyCode, 0, u"the database file is read-only"_s});
+    if (!settleIndexCheck(true))
+        return false;
+    // A damaged index would take the change wrongly, or refuse it: it goes
+    // first, and is made anew from the records later.
+    if (searchIndexDamaged()) {
+        m_indexDamaged = true;
+        if (!dropDamagedIndex())
+            return false;
+    }
+    // A file written before the memo sums gets their column with its first
+    // change; its rows get their sums as their memo values are written.
+    if (!m_memoSums && !addMemoSums())
+        return false;
     // A table, view or trigger added after the checks at open (another
     // connection of a shared open) could turn a write into anything. Our own
     // tables made when first needed (the deletion log of an older file, the
@@ -411,7 +536,7 @@ bool RecordFile::commit()
         return false;
     }
     m_transactionOpen = false;
-    if (exec("COMMIT")) {
+    if (flushSearchIndex() && exec("COMMIT")) {
         m_rowsAtBegin = -1;
         return true;
     }
@@ -427,6 +552,8 @@ bool RecordFile::rollback()
     invalidateCursor();
     const bool ok = !inTransaction() || exec("ROLLBACK");
     reload();
+    // An index taken out, or a column added, inside the transaction is undone.
+    refreshSearchIndexState();
     // When the rows cannot be read back, the transaction only appended: the
     // file holds the rows it held at the start.
     if (m_rowsStale && m_rowsAtBegin >= 0 && m_rowsAtBegin <= recordCount())
@@ -454,13 +581,11 @@ void RecordFile::contentReplaced()
 {
     m_unreadable.clear();
     reload();
-    // The copy that replaced the content may carry the search index.
-    QList<RecordStorage::SchemaObject> schema;
-    m_searchIndex = RecordStorage::readSchema(m_db, &schema) && !SearchIndex::schemaFor(m_fields).isEmpty() &&
-                    schema == RecordStorage::schemaFor(m_fields);
+    // The copy that replaced the content may carry the search index, and
+    // may have been written before the memo sums.
+    refreshSearchIndexState();
     if (m_searchIndex)
         exec("PRAGMA trusted_schema=ON");
-    readSchemaVersion(&m_schemaVersion);
 }
 
 bool RecordFile::withSavepoint(const std::function<bool()> &work)

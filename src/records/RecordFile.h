@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -107,6 +108,8 @@ public:
     bool shiftNumbers(const QList<FieldShift> &shifts, const Condition &condition);
     bool appendDeletionLog(const DeletionLogEntry &entry);
     bool readDeletionLog(QList<DeletionLogEntry> *entries);
+    bool readDeletionLogPage(qint64 belowId, int limit, DeletionLog::Page *page);
+    bool countDeletionLog(qint64 *entries);
 
     bool beginTransaction();
     bool commit();
@@ -120,7 +123,11 @@ public:
     void reload();
     // Ends the read the cursor keeps open, so that the file can be replaced
     // through this connection.
-    void releaseReads() { invalidateCursor(); }
+    void releaseReads()
+    {
+        settleIndexCheck(true);
+        invalidateCursor();
+    }
     // After the whole file was replaced through this connection: nothing
     // known about the old rows holds any more.
     void contentReplaced();
@@ -129,7 +136,17 @@ public:
     // before gets it from buildSearchIndex, in one transaction. interrupt()
     // may be called from another thread to stop a build, which then leaves
     // the file as it was.
+    // The index is derived from the records, so damage to it costs no record:
+    // a check after open (on a connection of its own, beside the window's
+    // work), a search or a write that fails inside it marks it damaged;
+    // searches then no longer read it, and buildSearchIndex makes it anew. A
+    // write the index refuses takes the index out of the file and is made
+    // without it, so that the index never stops a filing.
     bool hasSearchIndex() const { return m_searchIndex; }
+    bool searchIndexDamaged() const;
+    void markSearchIndexDamaged() { m_indexDamaged = true; }
+    // True while the check after open still runs.
+    bool searchIndexChecking() const;
     bool buildSearchIndex();
     void interrupt();
     // Record numbers (ascending) of the rows matching an index MATCH expression.
@@ -172,6 +189,30 @@ private:
     // Runs a statement meant to change exactly one row; anything else (a
     // missing row, or a trigger that changed more) is refused.
     bool execOneRow(SqlStatement &statement);
+    // Runs a change; when the search index refuses it as damaged, the index
+    // is taken out of the file and the change made again without it.
+    bool execChange(SqlStatement &statement);
+    // The last failure is damage and the file has a search index to blame.
+    bool indexMayBeDamaged() const;
+    // Takes the damaged index out, inside the open transaction if there is one.
+    bool dropDamagedIndex();
+    // Whether the file holds the index and the memo sums column, as its
+    // definitions now say; the statements follow.
+    void refreshSearchIndexState();
+    // Gives a file written before the memo sums column the column.
+    bool addMemoSums();
+    // The memo or byte field's check as the current record's row holds it;
+    // none when the row does not know it. False when the row cannot be read.
+    bool expectedSum(int field, std::optional<qint64> *sum);
+    // Writes the field's check into the record's row after its value changed.
+    bool storeSum(qint64 rid, int field, QByteArrayView stored);
+    // Writes what the index holds in memory so that a failure shows before
+    // COMMIT, with the transaction still open.
+    bool flushSearchIndex();
+    void startIndexCheck();
+    // Ends the check of the index (stopped first when `stop`) and takes the
+    // lock that waited for it.
+    bool settleIndexCheck(bool stop);
     // True when SQL alone answers the condition: no predicate, no clause on a memo or byte field.
     bool isSqlOnly(const Condition &condition) const;
     // A statement "head WHERE <condition> tail"; each "?" in tail takes the next tailBinds value.
@@ -201,6 +242,11 @@ private:
     FieldList m_fields;
     QHash<QString, int> m_fieldByName;
     std::vector<int> m_columnOf; // field index -> cursor column, -1 for large fields
+    // The records table has the memo sums column (RecordStorage::MemoSumsColumn).
+    bool m_memoSums = false;
+    int m_sumsColumn = -1;           // its cursor column
+    std::vector<int> m_largeOrdinal; // field index -> place among the large fields, -1 for small ones
+    int m_sumBits = 0;
     std::vector<qint64> m_rowids;
     int m_pos = 1;
     SqlStatement m_cursor;
@@ -219,6 +265,20 @@ private:
     // What SQLite said when it undid the transaction underneath.
     DatabaseFailure m_lostBecause;
     bool m_searchIndex = false;
+    bool m_indexDamaged = false;
+    // The index cannot even be opened (its structure record is damaged), and
+    // with it no change to the records prepared, until it is reset.
+    bool m_indexBroken = false;
+    // The index check runs after open on a connection of its own; the
+    // exclusive lock, which would shut that connection out, waits for it.
+    enum IndexCheck { IndexUnchecked, IndexSound, IndexFoundDamaged };
+    std::thread m_indexCheck;
+    std::mutex m_indexCheckMutex;
+    sqlite3 *m_indexCheckDb = nullptr; // guarded by m_indexCheckMutex
+    std::atomic<bool> m_stopIndexCheck = false;
+    std::atomic<bool> m_indexCheckDone = false;
+    std::atomic<int> m_indexCheckResult = IndexUnchecked;
+    bool m_lockPending = false;
     qint64 m_schemaVersion = 0; // as checked at open
     SqlStatement m_schemaVersionQuery;
     int m_savepointDepth = 0;

@@ -3,6 +3,7 @@
 
 #include "ConditionSql.h"
 #include "FieldCodec.h"
+#include "MemoSums.h"
 #include "RecordEngine.h"
 #include "RecordStorage.h"
 #include "SearchCursor.h"
@@ -162,8 +163,9 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error,
     if (!intact("fields") || !loadFields())
         return cleanUp(u"not a record database"_s);
     // With the search index, or as written before it existed (built then by buildSearchIndex).
-    m_searchIndex = !SearchIndex::schemaFor(m_fields).isEmpty() && RecordStorage::isOurSchema(schema, m_fields, true);
-    if (!m_searchIndex && !RecordStorage::isOurSchema(schema, m_fields, false))
+    m_searchIndex =
+        !SearchIndex::schemaFor(m_fields).isEmpty() && RecordStorage::isOurSchema(schema, m_fields, true, &m_memoSums);
+    if (!m_searchIndex && !RecordStorage::isOurSchema(schema, m_fields, false, &m_memoSums))
         return cleanUp(u"the database holds tables or definitions that are not ours"_s);
     // The index's triggers write a virtual table, which SQLite allows only to
     // a trusted schema; this one has just been checked to be ours alone, and
@@ -171,7 +173,10 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error,
     if (m_searchIndex && !exec("PRAGMA trusted_schema=ON"))
         return cleanUp(m_failure.detail);
     prepareStatements();
-    if (!m_cursor.isValid() || !m_insertBlank.isValid())
+    // The definitions are exactly ours: a change to the records that cannot
+    // be prepared is the index's triggers failing to open the index.
+    m_indexBroken = m_searchIndex && m_cursor.isValid() && !m_insertBlank.isValid();
+    if (!m_cursor.isValid() || (!m_insertBlank.isValid() && !m_indexBroken))
         return cleanUp(u"not a record database"_s);
     if (!readSchemaVersion(&m_schemaVersion))
         return cleanUp(u"not a record database"_s);
@@ -222,10 +227,23 @@ bool RecordFile::finishOpen(QString *error)
         return refuse(u"the database is damaged"_s);
     invalidateCursor();
     // Held until close: no other program writes under the open database.
-    if (m_exclusive && (!exec("PRAGMA locking_mode=EXCLUSIVE") || !exec("BEGIN EXCLUSIVE") || !exec("COMMIT")))
+    // With a search index it is taken after the index's check, which reads
+    // beside this connection; the lock file keeps other workstations out
+    // meanwhile, and the first change stops the check and takes the lock.
+    const bool checkIndex = m_exclusive && m_searchIndex && !m_readOnly && !m_indexBroken;
+    if (m_exclusive && !checkIndex &&
+        (!exec("PRAGMA locking_mode=EXCLUSIVE") || !exec("BEGIN EXCLUSIVE") || !exec("COMMIT")))
         return refuse(m_failure.detail);
     if (!m_rowsLoaded && !loadRowids())
         return refuse(m_failure.detail.isEmpty() ? u"not a record database"_s : m_failure.detail);
+    if (checkIndex) {
+        m_lockPending = true;
+        startIndexCheck();
+    }
+    // Opening and reading leave the file as it is: the index is taken out
+    // at the first change.
+    if (m_indexBroken)
+        m_indexDamaged = true;
     m_verified = true;
     return true;
 }
@@ -276,12 +294,17 @@ bool RecordFile::loadFields()
     m_fields = fields;
     m_fieldByName.clear();
     m_columnOf.assign(size_t(fields.size()), -1);
+    m_largeOrdinal.assign(size_t(fields.size()), -1);
     int col = 1; // column 0 of the cursor is the row id
+    int large = 0;
     for (int i = 0; i < fields.size(); ++i) {
         m_fieldByName.insert(fields.at(i).name.toCaseFolded(), i);
         if (!isLargeField(fields.at(i).type))
             m_columnOf[size_t(i)] = col++;
+        else
+            m_largeOrdinal[size_t(i)] = large++;
     }
+    m_sumBits = MemoSums::bitsFor(large);
     return true;
 }
 
@@ -322,12 +345,23 @@ void RecordFile::prepareStatements()
 {
     invalidateCursor();
     QByteArray select = "SELECT rid";
+    int columns = 1;
     for (int i = 0; i < m_fields.size(); ++i) {
-        if (m_columnOf[size_t(i)] >= 0)
+        if (m_columnOf[size_t(i)] >= 0) {
             select += ", " + columnFor(i);
+            ++columns;
+        }
     }
+    m_sumsColumn = m_memoSums ? columns : -1;
+    if (m_memoSums)
+        select += QByteArray(", ") + RecordStorage::MemoSumsColumn;
     m_cursor = SqlStatement(m_db, select + " FROM records WHERE rid >= ?1 ORDER BY rid", true);
-    m_insertBlank = SqlStatement(m_db, "INSERT INTO records DEFAULT VALUES", true);
+    // A new record holds no memo or byte value yet: its sums say so.
+    m_insertBlank =
+        SqlStatement(m_db,
+                     m_memoSums ? "INSERT INTO records(" + QByteArray(RecordStorage::MemoSumsColumn) + ") VALUES(0)"
+                                : QByteArray("INSERT INTO records DEFAULT VALUES"),
+                     true);
     m_updates.clear();
     m_largeReads.clear();
     m_largeWrites.clear();

@@ -183,7 +183,7 @@ namespace {
 
 // In the order create() makes them, so that files made before and after keep
 // their tables on the same pages.
-QList<SchemaObject> schemaInCreationOrder(const FieldList &fields)
+QList<SchemaObject> schemaInCreationOrder(const FieldList &fields, bool withMemoSums = true)
 {
     QList<SchemaObject> objects = {fieldsTable()};
     QByteArray records = "CREATE TABLE records(rid INTEGER PRIMARY KEY";
@@ -213,7 +213,9 @@ QList<SchemaObject> schemaInCreationOrder(const FieldList &fields)
             after.append({"index", name, "CREATE INDEX " + name + " ON records(" + columnFor(i) + ")"});
         }
     }
-    objects.append({"table", "records", records + ", del INTEGER NOT NULL DEFAULT 0)"});
+    // As SQLite words the column when it adds it to an older file.
+    const QByteArray sums = withMemoSums ? ", " + QByteArray(MemoSumsColumn) + " INTEGER" : QByteArray();
+    objects.append({"table", "records", records + ", del INTEGER NOT NULL DEFAULT 0" + sums + ")"});
     objects.append(after);
     objects.append({"index", "records_del", "CREATE INDEX records_del ON records(del) WHERE del <> 0"});
     objects.append(deletionLogTable());
@@ -247,26 +249,33 @@ QList<SchemaObject> optionalTables()
             {"table", "sqlite_stat4", "CREATE TABLE sqlite_stat4(tbl,idx,neq,nlt,ndlt,sample)"}};
 }
 
-QList<SchemaObject> schemaFor(const FieldList &fields, bool withSearchIndex)
+QList<SchemaObject> schemaFor(const FieldList &fields, bool withSearchIndex, bool withMemoSums)
 {
-    QList<SchemaObject> objects = schemaInCreationOrder(fields);
+    QList<SchemaObject> objects = schemaInCreationOrder(fields, withMemoSums);
     if (withSearchIndex)
         objects.append(SearchIndex::schemaFor(fields));
     sortByName(&objects);
     return objects;
 }
 
-bool isOurSchema(const QList<SchemaObject> &found, const FieldList &fields, bool withSearchIndex)
+bool isOurSchema(const QList<SchemaObject> &found, const FieldList &fields, bool withSearchIndex, bool *withMemoSums)
 {
     QList<SchemaObject> present = found;
-    QList<SchemaObject> expected = schemaFor(fields, withSearchIndex);
-    // Only in exactly our form: a changed definition stays in the list and
-    // makes the comparison fail.
-    for (const SchemaObject &optional : optionalTables()) {
+    for (const SchemaObject &optional : optionalTables())
         present.removeOne(optional);
-        expected.removeOne(optional);
+    for (const bool sums : {true, false}) {
+        QList<SchemaObject> expected = schemaFor(fields, withSearchIndex, sums);
+        // Only in exactly our form: a changed definition stays in the list
+        // and makes the comparison fail.
+        for (const SchemaObject &optional : optionalTables())
+            expected.removeOne(optional);
+        if (present == expected) {
+            if (withMemoSums)
+                *withMemoSums = sums;
+            return true;
+        }
     }
-    return present == expected;
+    return false;
 }
 
 bool readSchema(sqlite3 *db, QList<SchemaObject> *objects)

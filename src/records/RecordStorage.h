@@ -33,6 +33,16 @@ inline QByteArray largeTableFor(int field)
     return "large_" + QByteArray::number(field + 1);
 }
 
+// The column of the records table that says which memo and byte fields of a
+// record hold a value, and a check of each value (see MemoSums). Files
+// written before it have it added at their first change; their rows keep it
+// NULL, unknown, until a memo or byte field of theirs is written.
+inline constexpr const char *MemoSumsColumn = "lsum";
+inline QByteArray addMemoSumsSql()
+{
+    return QByteArray("ALTER TABLE records ADD COLUMN ") + MemoSumsColumn + " INTEGER";
+}
+
 // One table or index as sqlite_schema lists it.
 struct SchemaObject {
     QByteArray type; // "table", "index", "view" or "trigger"
@@ -54,13 +64,15 @@ QList<SchemaObject> optionalTables();
 // The deletion log's table.
 SchemaObject deletionLogTable();
 // Every table and index create() makes for `fields`, ordered by name; the sql
-// is the text SQLite keeps for it. Without the search index, the layout of
-// files written before it existed.
-QList<SchemaObject> schemaFor(const FieldList &fields, bool withSearchIndex = true);
+// is the text SQLite keeps for it. Without the search index, or without the
+// memo sums column, the layouts of files written before them.
+QList<SchemaObject> schemaFor(const FieldList &fields, bool withSearchIndex = true, bool withMemoSums = true);
 // `found` (ordered by name) is what create() makes for `fields` (with the
 // search index or without it), with or without each optional table, each in
-// exactly our form.
-bool isOurSchema(const QList<SchemaObject> &found, const FieldList &fields, bool withSearchIndex);
+// exactly our form; the records table with the memo sums column or, as files
+// written before it have it, without (*withMemoSums says which).
+bool isOurSchema(const QList<SchemaObject> &found, const FieldList &fields, bool withSearchIndex,
+                 bool *withMemoSums = nullptr);
 // Everything sqlite_schema lists, ordered by name.
 bool readSchema(sqlite3 *db, QList<SchemaObject> *objects);
 

@@ -23,6 +23,7 @@ bool SearchCursor::next(std::vector<qint64> *rowIds)
     sqlite3_reset(m_statement.handle());
     if (rc != SQLITE_DONE) {
         m_error = QString::fromUtf8(sqlite3_errstr(rc));
+        m_errorCode = rc;
         m_next = m_last + 1;
         return false;
     }

@@ -25,6 +25,8 @@ public:
     bool next(std::vector<qint64> *rowIds);
     bool atEnd() const { return m_next > m_last; }
     QString error() const { return m_error; }
+    // SQLite's result code of the failed read; 0 when none failed.
+    int errorCode() const { return m_errorCode; }
 
 private:
     SqlStatement m_statement;
@@ -32,4 +34,5 @@ private:
     qint64 m_last = 0;
     qint64 m_slice = 0;
     QString m_error;
+    int m_errorCode = 0;
 };

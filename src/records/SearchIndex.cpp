@@ -320,6 +320,73 @@ QByteArray rebuildSql()
            "INSERT INTO search_index(search_index, rank) VALUES('hashsize', 1048576)";
 }
 
+QByteArray dropSql(const FieldList &fields)
+{
+    if (!covers(fields))
+        return {};
+    // Triggers first: each names the index, which must still be there.
+    QByteArray sql;
+    const QList<QByteArray> statements = statementsFor(fields);
+    for (const QByteArray &statement : statements) {
+        if (statement.startsWith("CREATE TRIGGER "))
+            sql += "DROP TRIGGER IF EXISTS " + statement.split(' ').at(2) + ";";
+    }
+    return sql + "DROP VIEW IF EXISTS search_source; DROP TABLE IF EXISTS search_index;";
+}
+
+bool resetStructure(sqlite3 *db, const FieldList &fields)
+{
+    constexpr qint64 StructureRow = 10; // where FTS5 keeps the list of its segments
+    static QMutex mutex;
+    static QHash<QByteArray, QByteArray> made;
+    const QByteArray create = createSql(fields);
+    if (create.isEmpty())
+        return false;
+    QByteArray empty;
+    {
+        QMutexLocker lock(&mutex);
+        empty = made.value(create);
+        if (empty.isEmpty()) {
+            sqlite3 *memory = nullptr;
+            if (sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                registerTokenizer(memory)) {
+                QByteArray base;
+                for (const RecordStorage::SchemaObject &o : RecordStorage::schemaFor(fields, false))
+                    base += o.sql + ";";
+                if (sqlite3_exec(memory, QByteArray(base + create).constData(), nullptr, nullptr, nullptr) ==
+                    SQLITE_OK) {
+                    SqlStatement s(memory, "SELECT block FROM search_index_data WHERE id = ?1");
+                    s.bindInt(1, StructureRow);
+                    if (s.step() == SQLITE_ROW)
+                        empty = s.columnBlob(0);
+                }
+            }
+            sqlite3_close(memory);
+            made.insert(create, empty);
+        }
+    }
+    if (empty.isEmpty())
+        return false;
+    // The index's own tables take no writes from SQL while the connection
+    // is defensive.
+    int defensive = 0;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+    SqlStatement put(db, "INSERT OR REPLACE INTO search_index_data(id, block) VALUES(?1, ?2)");
+    put.bindInt(1, StructureRow);
+    put.bindBlob(2, empty);
+    const bool ok = put.exec();
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, defensive, nullptr);
+    return ok;
+}
+
+QByteArray checkSql()
+{
+    // Rank 0: the index alone, not compared with the records, which would
+    // tokenize every record again (as long as a build).
+    return "INSERT INTO search_index(search_index, rank) VALUES('integrity-check', 0)";
+}
+
 QList<RecordStorage::SchemaObject> schemaFor(const FieldList &fields)
 {
     const QByteArray create = createSql(fields);

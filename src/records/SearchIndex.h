@@ -40,6 +40,20 @@ QList<RecordStorage::SchemaObject> schemaFor(const FieldList &fields);
 QByteArray createSql(const FieldList &fields);
 // Fills a newly created index from the records; run inside the creating transaction.
 QByteArray rebuildSql();
+// Statements that take the whole index out of the file (triggers, view and
+// table), leaving the layout of files written before it existed. Dropping
+// the tables needs no read of what they hold, so a damaged index goes too.
+QByteArray dropSql(const FieldList &fields);
+// Puts an empty index's structure record in place of the stored one, on a
+// connection in a write transaction: an index whose structure record is
+// damaged cannot even be opened (so not dropped, and no statement touching
+// the records can be prepared); after this it opens, holding nothing, and can
+// be dropped or rebuilt.
+bool resetStructure(sqlite3 *db, const FieldList &fields);
+// Checks the index's own structure, every segment of it; a damaged index
+// fails with SQLite's corruption code. Reads only, but SQLite runs it as a
+// write, so it needs a connection that may write.
+QByteArray checkSql();
 
 // The MATCH expression for the terms (ANDed), or an empty text when the index
 // cannot answer them (a control character the index splits fields with).

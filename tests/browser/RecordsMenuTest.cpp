@@ -22,6 +22,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <sqlite3.h>
+
 using namespace Qt::StringLiterals;
 using TestSupport::named;
 namespace F = RecordField;
@@ -183,6 +185,48 @@ private slots:
         QCOMPARE(list->topLevelItem(1)->text(2), u"3"_s);
         QCOMPARE(list->topLevelItem(1)->text(3), u"甲、乙、丙"_s);
         QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+    }
+
+    // A log of a million entries, the newest with a path and a name of five
+    // million characters each: the window shows it a page at a time, read
+    // from the database, the long texts cut.
+    void longLogIsShownPageByPage()
+    {
+        RecordEngine &engine = m_w->database().engine();
+        m_w->database().makeCurrent();
+        sqlite3 *db = engine.Connection(RecordSchema::DatabaseAlias);
+        QVERIFY(sqlite3_exec(db,
+                             "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)"
+                             " INSERT INTO deletion_log(time, path, count, names) SELECT '2008-03-15T08:00:00',"
+                             " '2008年\\3月\\' || i, 1, json_array('患者' || i) FROM n; COMMIT",
+                             nullptr, nullptr, nullptr) == SQLITE_OK);
+        const QString huge(5'000'000, u'路');
+        QVERIFY(engine.LogDeletion({QDateTime(QDate(2009, 1, 1), QTime(8, 0)), huge, 1, {huge, u"乙"_s}}));
+
+        m_w->tabs()->setCurrentIndex(3);
+        named<QPushButton>(m_w, u"删除记录日志按钮"_s)->click();
+        auto *list = named<QTreeWidget>(m_w, u"删除记录日志列表"_s);
+        auto *label = named<QLabel>(m_w, u"删除记录日志页码标签"_s);
+        auto *previous = named<QPushButton>(m_w, u"删除记录日志上一页按钮"_s);
+        auto *next = named<QPushButton>(m_w, u"删除记录日志下一页按钮"_s);
+        QCOMPARE(label->text(), u"第 1 页，共 5001 页（1000001 条）"_s);
+        QCOMPARE(list->topLevelItemCount(), 200);
+        QCOMPARE(list->topLevelItem(0)->text(1), QString(260, u'路') + u'…');
+        QCOMPARE(list->topLevelItem(0)->text(3), QString(1000, u'路') + u'…');
+        QCOMPARE(list->topLevelItem(1)->text(1), u"2008年\\3月\\1000000"_s);
+        QCOMPARE(list->topLevelItem(1)->text(3), u"患者1000000"_s);
+        QVERIFY(!previous->isEnabled() && next->isEnabled());
+
+        next->click();
+        QCOMPARE(label->text(), u"第 2 页，共 5001 页（1000001 条）"_s);
+        QCOMPARE(list->topLevelItem(0)->text(1), u"2008年\\3月\\999801"_s);
+        next->click();
+        QCOMPARE(list->topLevelItem(0)->text(1), u"2008年\\3月\\999601"_s);
+        previous->click();
+        previous->click();
+        QCOMPARE(label->text(), u"第 1 页，共 5001 页（1000001 条）"_s);
+        QCOMPARE(list->topLevelItem(1)->text(1), u"2008年\\3月\\1000000"_s);
+        QVERIFY(!previous->isEnabled());
     }
 
     // A deletion that fails is undone whole and says why in words a doctor

@@ -5,6 +5,7 @@
 #include "LoginController.h"
 #include "MainWindow.h"
 #include "ProcessValues.h"
+#include "RecordFixtures.h"
 #include "RecordSchema.h"
 #include "RecordSearch.h"
 #include "RecordTreeIcons.h"
@@ -122,6 +123,52 @@ private slots:
     {
         m_w = nullptr;
         m_f.reset();
+    }
+
+    // A leaf of the index damaged where SQLite's own checks see nothing: the
+    // check after login finds it, and the index is made anew from the
+    // records (by the search, which says so) before it answers.
+    void damagedIndexIsMadeAnewBeforeTheSearch()
+    {
+        m_w = nullptr;
+        m_f = std::make_unique<WindowFixture>();
+        const QString db = m_f->documents.filePath(u"damaged.edb"_s);
+        {
+            RecordEngine engine;
+            QVERIFY(CreateRecordDatabase(engine, db));
+            QVERIFY(engine.Open(db, RecordSchema::DatabaseAlias));
+            for (int n = 0; n < 30; ++n)
+                QVERIFY(file(engine, u"患者"_s + QString::number(n), u"男"_s, QDate(2008, 3, 1 + n % 28),
+                             n % 3 ? u"胆囊壁毛糙"_s : u"肝脏回声均匀"_s));
+        }
+        // The first of some flips of a leaf that the index's check sees.
+        const QString whole = db + u".whole"_s;
+        QVERIFY(QFile::copy(db, whole));
+        const QList<qint64> leaves = PageFlip::pagesOf(db, "search_index_data", true);
+        bool seen = false;
+        for (int offset = -64; !seen && offset > -4000; offset -= 200) {
+            QVERIFY(QFile::remove(db) && QFile::copy(whole, db));
+            QVERIFY(PageFlip::flip(db, leaves.last(), offset, 32, 11));
+            seen = !PageFlip::searchIndexPassesCheck(db);
+        }
+        QVERIFY(seen);
+        TestSupport::writeSettings(m_f->runDir.path(), u"[sjk]\nsjkdz="_s + db + u"\n"_s);
+        m_w = &m_f->open();
+        QVERIFY(WindowFixture::logIn(*m_w));
+        m_w->tabs()->setCurrentIndex(2);
+        m_list = named<QTreeView>(m_w, u"搜索结果超级列表框"_s);
+        m_w->database().makeCurrent();
+        QTRY_VERIFY(!m_w->database().engine().SearchIndexChecking());
+        // A check done before the login finished has had the index made anew
+        // there, under the login's own caption.
+        const bool foundAfterLogin = m_w->database().engine().SearchIndexDamaged();
+        search({}, u"肝"_s);
+        QCOMPARE(m_list->model()->rowCount(), 10);
+        QVERIFY(m_w->database().engine().HasSearchIndex() && !m_w->database().engine().SearchIndexDamaged());
+        if (foundAfterLogin) {
+            QCOMPARE(m_f->messages->shown.size(), 1);
+            QCOMPARE(m_f->messages->shown.first().text, u"搜索索引已损坏，已根据检查记录重新建立。"_s);
+        }
     }
 
     void emptyCriteriaAreRefused()

@@ -10,9 +10,12 @@
 #include "SearchJob.h"
 #include "SearchResultModel.h"
 
+#include <QApplication>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
@@ -62,6 +65,14 @@ void SearchController::RunSearch()
         m_s.messages->notify(m_s.window, u"提示"_s, u"您还没有输入要搜索的内容呢~"_s, MessageBoxes::Icon::Information);
         return;
     }
+    startSearch(criteria);
+}
+
+void SearchController::startSearch(const SearchCriteria &criteria)
+{
+    if (m_s.database->engine().SearchIndexDamaged())
+        repairSearchIndex();
+    m_s.database->makeCurrent();
     std::unique_ptr<SearchCursor> cursor = RecordSearch::startSearch(m_s.database->engine(), criteria);
     if (!cursor) {
         // No index to read (a read-only file written before it existed):
@@ -94,13 +105,54 @@ void SearchController::onFinished()
         return;
     onFound();
     const bool failed = !m_job->error().isEmpty();
+    const int code = m_job->errorCode();
     delete std::exchange(m_job, nullptr);
     if (failed) {
-        // A read the index could not answer is answered record by record.
         m_s.database->makeCurrent();
+        m_results->clear();
+        // A damaged index is made anew and read again; any other read the
+        // index could not answer is answered record by record.
+        if (m_s.database->engine().NoteSearchFailure(code) && repairSearchIndex()) {
+            startSearch(m_criteria);
+            return;
+        }
         m_results->setNodes(RecordSearch::search(m_s.database->engine(), m_criteria));
     }
     m_searchButton->setText(u"搜索"_s);
+}
+
+bool SearchController::repairSearchIndex()
+{
+    RecordDatabaseSession *database = m_s.database;
+    if (database->path() == m_repairFailedFor || !database->needsSearchIndex())
+        return false;
+    m_searchButton->setText(u"正在重建搜索索引…"_s);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool built = false;
+    QThread *worker = QThread::create([database, &built] { built = database->buildSearchIndex(); });
+    QEventLoop wait;
+    connect(worker, &QThread::finished, &wait, &QEventLoop::quit);
+    worker->start();
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    // The loop also ends when the application quits: the build is stopped,
+    // leaving the file as it was.
+    const bool interrupted = worker->isRunning();
+    if (interrupted)
+        database->interruptSearchIndex();
+    worker->wait();
+    delete worker;
+    QApplication::restoreOverrideCursor();
+    m_searchButton->setText(u"正搜索中…"_s);
+    if (interrupted)
+        return false;
+    if (!built)
+        m_repairFailedFor = database->path();
+    m_s.messages->notify(m_s.window, u"提示"_s,
+                         built ? u"搜索索引已损坏，已根据检查记录重新建立。"_s
+                               : u"搜索索引已损坏，未能重新建立（磁盘空间不足或数据库无法写入），"
+                                 u"搜索将逐条查找，速度较慢。下次登录时会再次建立。"_s,
+                         MessageBoxes::Icon::Information);
+    return built;
 }
 
 void SearchController::stop()
