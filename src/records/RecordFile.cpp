@@ -214,7 +214,7 @@ bool RecordFile::write(int field, const QVariant &value)
     return writeLarge(rid, field, stored);
 }
 
-bool RecordFile::writeLarge(qint64 rid, int field, const QVariant &stored)
+bool RecordFile::writeLarge(qint64 rid, int field, const QVariant &stored, qint64 *sums)
 {
     const FieldDef &def = m_fields.at(field);
     // An empty large value is no row at all.
@@ -237,9 +237,15 @@ bool RecordFile::writeLarge(qint64 rid, int field, const QVariant &stored)
             if (!execOneRow(change))
                 return false;
         }
+        if (sums) { // the record's row is written after, with the sums
+            if (m_memoSums && m_largeOrdinal[size_t(field)] >= 0)
+                *sums = MemoSums::replace(*sums, m_largeOrdinal[size_t(field)], m_sumBits,
+                                          MemoSums::of(bytes, m_sumBits));
+            return true;
+        }
         return storeSum(rid, field, bytes);
     };
-    return !m_memoSums || inTransaction() ? apply() : withSavepoint(apply);
+    return !m_memoSums || sums || inTransaction() ? apply() : withSavepoint(apply);
 }
 
 bool RecordFile::expectedSum(int field, std::optional<qint64> *sum)
@@ -350,11 +356,12 @@ bool RecordFile::appendValuesNow(const QList<QVariant> &values)
             params += ", ?" + QByteArray::number(small.size() + 1);
         }
     }
-    if (m_memoSums) { // no memo or byte value yet
+    if (m_memoSums) { // the checks of the memo and byte values written first
         cols += QByteArray(", ") + RecordStorage::MemoSumsColumn;
-        params += ", 0";
+        params += ", ?" + QByteArray::number(small.size() + 2);
     }
     const qint64 rid = m_rowids.empty() ? 1 : m_rowids.back() + 1;
+    qint64 sums = 0;
     // The large values go in first, under the row id the record will get: the
     // records row's insert then indexes the whole record for search at once,
     // where each later write would index it again (and flush the index).
@@ -365,7 +372,7 @@ bool RecordFile::appendValuesNow(const QList<QVariant> &values)
         const QVariant stored = FieldCodec::convertForStorage(m_fields.at(i), values.at(i), &ok);
         if (!ok)
             return fail(u"value does not fit the field"_s);
-        if (!writeLarge(rid, i, stored))
+        if (!writeLarge(rid, i, stored, &sums))
             return false;
     }
     // Appends of one source share their column list: prepare it once.
@@ -384,6 +391,8 @@ bool RecordFile::appendValuesNow(const QList<QVariant> &values)
             return fail(u"value does not fit the field"_s);
         FieldCodec::bindValue(insert, k + 2, def, stored);
     }
+    if (m_memoSums)
+        insert.bindInt(int(small.size()) + 2, sums);
     if (!execOneRow(insert))
         return false;
     m_rowids.push_back(rid);

@@ -170,7 +170,9 @@ public:
 private:
     // Writes a large field's stored value under a row id; the row needs no
     // records row yet.
-    bool writeLarge(qint64 rid, int field, const QVariant &stored);
+    // With `sums`, the record's row is not written yet: the value's check
+    // is added to *sums for it.
+    bool writeLarge(qint64 rid, int field, const QVariant &stored, qint64 *sums = nullptr);
     bool appendValuesNow(const QList<QVariant> &values);
 
     RecordFile() = default;
