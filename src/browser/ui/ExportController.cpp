@@ -149,8 +149,13 @@ void ExportController::stop()
 {
     if (!m_job)
         return;
-    m_pump->stop();
     // Cancels the threads and waits for them; the old file stays as it was.
+    endJob();
+}
+
+void ExportController::endJob()
+{
+    m_pump->stop();
     delete m_job;
     m_job = nullptr;
     if (m_progress) {
@@ -164,17 +169,10 @@ void ExportController::onFinished()
 {
     if (!m_job)
         return;
-    m_pump->stop();
     const ExportJob::Result result = m_job->waitForFinished();
     const int rows = m_job->rowsWritten();
     const int total = m_job->total();
-    delete m_job;
-    m_job = nullptr;
-    if (m_progress) {
-        m_progress->hide();
-        m_progress->deleteLater();
-    }
-    setButtonsEnabled(true);
+    endJob();
     using F = ExportJob::Failure;
     switch (result.failure) {
     case F::None:

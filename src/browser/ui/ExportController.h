@@ -40,6 +40,8 @@ private:
     void run(const std::optional<SpreadsheetExport::Person> &person);
     void step();
     void onFinished();
+    // Drops the job (cancelling and waiting for it while it runs) and its progress window.
+    void endJob();
     void setButtonsEnabled(bool enabled);
     void tell(const QString &text);
 
