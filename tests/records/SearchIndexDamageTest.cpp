@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -64,6 +66,25 @@ std::optional<std::vector<int>> indexSearch(RecordEngine &engine, const Probe &p
     return numbers;
 }
 
+// Whether SQLite's own check finds the file's structure whole. A flip that
+// breaks the index table's pages themselves (not only what they hold) is
+// damage of the file, which the login's check reports; the index's own
+// damage is what this check does not see.
+bool structureWhole(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    bool whole = false;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            whole = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(s, 0))) == "ok";
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return whole;
+}
+
 // Every probe answered by the index as record by record.
 bool answersRight(RecordEngine &engine)
 {
@@ -114,6 +135,8 @@ private slots:
             for (const int offset : {-64, -600, -1500}) {
                 const QString path = copyOfWhole(u"flipped.edb"_s);
                 QVERIFY(PageFlip::flip(path, page, offset, 32, quint32(page * 7 + offset)));
+                if (!structureWhole(path))
+                    continue;
                 RecordEngine engine;
                 QVERIFY2(engine.Open(path, RecordSchema::DatabaseAlias), qPrintable(engine.lastError()));
                 QTRY_VERIFY(!engine.SearchIndexChecking());
