@@ -25,19 +25,6 @@ QVariantList valuesOf(int n)
             n % 4 ? QByteArray() : QByteArray(300 + 90 * n, char('a' + n % 26))};
 }
 
-qint64 rawInt(const QString &path, const QByteArray &sql)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_stmt *st = nullptr;
-    qint64 value = -1;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        value = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return value;
-}
-
 bool rawExec(const QString &path, const QByteArray &sql)
 {
     sqlite3 *db = nullptr;

@@ -34,6 +34,21 @@ inline bool appendTreeRow(RecordEngine &engine, const TreeRow &row)
                                                            : 0);
 }
 
+// The first column of the first row of a query, read straight from the
+// file with SQLite; -1 when there is none.
+inline qint64 rawInt(const QString &path, const QByteArray &sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *st = nullptr;
+    qint64 value = -1;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        value = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return value;
+}
+
 // Takes the search index out of a closed file, leaving it as files were
 // written before the index existed.
 inline bool dropSearchIndex(const QString &path)
