@@ -404,6 +404,7 @@ constexpr ControlRow mainWindowRows[] = {
     {Label,            u"本机AE标签",            SettingsPage,           u"本机AE名称",                        {400, 645,  70,  22}},
     {Edit,             u"本机AE编辑框",          SettingsPage,           nullptr,                              {470, 645, 120,  22}},
     {PushButton,       u"本机AE确定按钮",        SettingsPage,           u"确定",                              {600, 644,  60,  24}},
+    {PushButton,       u"本机信息按钮",          SettingsPage,           u"本机信息…",                         {672, 644,  84,  24}},
 
     // Knowledge page.
     {Group,            u"分组框1",               KnowledgePage,          u"选项",                              { 23,  44, 944,  56}},

@@ -825,6 +825,47 @@ private slots:
         QCOMPARE(w.settings().read(SettingKeys::WorklistHost), u"127.0.0.1"_s);
         QCOMPARE(w.settings().read(SettingKeys::WorklistOn), u"1"_s);
     }
+
+    // The workstation's own details are stored together, or not at all.
+    void detailsRowStores_data()
+    {
+        QTest::addColumn<QString>("station");
+        QTest::addColumn<QString>("institution");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("stored") << u"US_ROOM2"_s << u"澄影医院𠮷"_s << u"B超-"_s << QString();
+        QTest::newRow("all empty") << QString() << QString() << QString() << QString();
+        QTest::newRow("backslash") << u"US\\2"_s << u"澄影医院"_s << u"B"_s << u"站点名称最多16个字符，且不能含有“\\”。"_s;
+        QTest::newRow("control") << u"US2"_s << u"澄影\u0007医院"_s << u"B"_s << u"医院名称最多64个字符，且不能含有“\\”。"_s;
+    }
+
+    void detailsRowStores()
+    {
+        QFETCH(QString, station);
+        QFETCH(QString, institution);
+        QFETCH(QString, prefix);
+        QFETCH(QString, refusal);
+        MainWindow &w = openLoggedIn(database(), u"[dicom]\nyymc=旧医院\n"_s);
+        named<Button>(&w, u"本机信息按钮"_s)->click();
+        QDialog *dialog = named<QDialog>(&w, u"本机信息窗口"_s);
+        QCOMPARE(named<QLineEdit>(dialog, u"医院名称编辑框"_s)->text(), u"旧医院"_s);
+        QCOMPARE(named<QLineEdit>(dialog, u"病人号前缀编辑框"_s)->text(), u"CY"_s);
+        named<QLineEdit>(dialog, u"站点名称编辑框"_s)->setText(station);
+        named<QLineEdit>(dialog, u"医院名称编辑框"_s)->setText(institution);
+        named<QLineEdit>(dialog, u"病人号前缀编辑框"_s)->setText(prefix);
+        named<QPushButton>(dialog, u"本机信息确定按钮"_s)->click();
+        QCOMPARE(messages().last(), refusal.isEmpty() ? u"本机信息设置成功。"_s : refusal);
+        QCOMPARE(dialog->isVisible(), !refusal.isEmpty());
+        if (!refusal.isEmpty()) {
+            QCOMPARE(w.settings().read(SettingKeys::DicomInstitutionName), u"旧医院"_s);
+            return;
+        }
+        QCOMPARE(w.settings().read(SettingKeys::DicomStationName), station);
+        QCOMPARE(w.settings().read(SettingKeys::DicomInstitutionName), institution);
+        const DicomSetup setup = DicomSetup::read(w.settings());
+        QCOMPARE(setup.patientIdPrefix, prefix);
+        QCOMPARE(setup.stationName, station.isEmpty() ? setup.ownAeTitle : station);
+    }
 };
 
 QTEST_MAIN(HospitalConnectionTest)

@@ -242,7 +242,7 @@ void HelpPagesTest::hospitalConnectionIsSetOnTheSettingsPage()
     for (const QString &caption :
          {named<QCheckBox>(&window, u"工作列表启用复选框"_s)->text(),
           named<QCheckBox>(&window, u"归档启用复选框"_s)->text(), named<QLabel>(&window, u"本机AE标签"_s)->text(),
-          named<QPushButton>(&window, u"工作列表测试按钮"_s)->text()})
+          named<QPushButton>(&window, u"工作列表测试按钮"_s)->text(), named<QPushButton>(&window, u"本机信息按钮"_s)->text()})
         QVERIFY2(section.contains(caption), qPrintable(caption));
     QVERIFY(!text.contains(u"仅在设置文件中开启"_s));
 }

@@ -5,10 +5,15 @@
 #include "DicomNetwork.h"
 #include "FindControl.h"
 #include "MessageBoxes.h"
+#include "OkCancelButtons.h"
 #include "SettingsStore.h"
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +29,29 @@ const struct {
     {u"工作列表", u"工作列表服务器", &K::WorklistAeTitle, &K::WorklistHost, &K::WorklistPort, &K::WorklistOn},
     {u"归档", u"影像归档服务器", &K::ArchiveAeTitle, &K::ArchiveHost, &K::ArchivePort, &K::ArchiveOn},
 };
+
+// What every object sent says of this workstation, with the longest value
+// its DICOM element holds.
+const struct {
+    const char16_t *edit;
+    const char16_t *title;
+    const SettingKey *key;
+    int maxLength;
+} DetailTable[] = {
+    {u"站点名称编辑框", u"站点名称", &K::DicomStationName, 16},
+    {u"医院名称编辑框", u"医院名称", &K::DicomInstitutionName, 64},
+    {u"病人号前缀编辑框", u"病人号前缀", &K::DicomPatientIdPrefix, 16},
+};
+
+// A value of a DICOM string element: no control character and no `\`,
+// which separates values.
+bool isStorableDetail(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control || c == u'\\')
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -45,6 +73,7 @@ DicomSettingsRows::DicomSettingsRows(const PageContext &context, QObject *parent
     }
     control<QLineEdit>(u"本机AE编辑框"_s)->setMaxLength(16);
     connect(control<Button>(u"本机AE确定按钮"_s), &QPushButton::clicked, this, &DicomSettingsRows::saveOwnAeTitle);
+    connect(control<Button>(u"本机信息按钮"_s), &QPushButton::clicked, this, &DicomSettingsRows::showDetails);
     load();
 }
 
@@ -119,6 +148,62 @@ void DicomSettingsRows::saveOwnAeTitle()
     }
     m_s.messages->notify(m_s.window, u"操作成功"_s, u"本机AE名称设置成功。"_s, MessageBoxes::Icon::Information);
     emit changed();
+}
+
+void DicomSettingsRows::showDetails()
+{
+    auto *dialog = new QDialog(m_s.window);
+    dialog->setObjectName(u"本机信息窗口"_s);
+    dialog->setWindowTitle(u"本机信息"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFont(m_s.window->font());
+    auto *form = new QFormLayout(dialog);
+    QList<QLineEdit *> edits;
+    for (const auto &d : DetailTable) {
+        auto *edit = new QLineEdit(m_s.settings->read(*d.key).trimmed(), dialog);
+        edit->setObjectName(QString::fromUtf16(d.edit));
+        edit->setMaxLength(d.maxLength);
+        edit->setMinimumWidth(240);
+        form->addRow(QString::fromUtf16(d.title), edit);
+        edits << edit;
+    }
+    // An empty station name sends the AE title.
+    edits.first()->setPlaceholderText(DicomSetup::read(*m_s.settings).ownAeTitle);
+    auto *buttons = okCancelButtons(dialog);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(u"本机信息确定按钮"_s);
+    disconnect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, [this, dialog, edits] {
+        QStringList values;
+        for (const QLineEdit *edit : edits)
+            values << edit->text().trimmed();
+        if (saveDetails(values))
+            dialog->accept();
+    });
+    form->addRow(buttons);
+    dialog->open();
+}
+
+bool DicomSettingsRows::saveDetails(const QStringList &values)
+{
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const auto &d = DetailTable[i];
+        if (values[i].size() > d.maxLength || !isStorableDetail(values[i])) {
+            m_s.messages->notify(m_s.window, u"提示"_s,
+                                 u"%1最多%2个字符，且不能含有“\\”。"_s.arg(QString::fromUtf16(d.title)).arg(d.maxLength),
+                                 MessageBoxes::Icon::None);
+            return false;
+        }
+    }
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (!m_s.settings->write(*DetailTable[i].key, values[i])) {
+            m_s.messages->notify(m_s.window, u"提示"_s, m_s.settings->writeFailureText(),
+                                 MessageBoxes::Icon::Warning);
+            return false;
+        }
+    }
+    m_s.messages->notify(m_s.window, u"操作成功"_s, u"本机信息设置成功。"_s, MessageBoxes::Icon::Information);
+    emit changed();
+    return true;
 }
 
 void DicomSettingsRows::test(const Row &row)

@@ -13,7 +13,8 @@ struct SettingKey;
 
 // The hospital connection's rows on the settings page: the worklist server
 // and the picture archive (on/off, AE title, host, port, 确定, 测试连接) and
-// this workstation's AE title. 测试连接 sends a C-ECHO with what the row
+// this workstation's AE title, station name, institution and Patient ID
+// prefix. 测试连接 sends a C-ECHO with what the row
 // shows, off the window's thread, and says how the peer answered.
 class DicomSettingsRows final : public QObject {
     Q_OBJECT
@@ -40,6 +41,10 @@ private:
     DicomPeer typedPeer(const Row &row) const;
     void save(const Row &row);
     void saveOwnAeTitle();
+    // Station name, institution and Patient ID prefix, in a window of
+    // their own (本机信息…), stored together or not at all.
+    void showDetails();
+    bool saveDetails(const QStringList &values);
     void test(const Row &row);
     template <typename T> T *control(const QString &name) const;
 
