@@ -697,6 +697,18 @@ sqlite3 *RecordEngine::Connection(const QString &aliasOrPath) const
     return e ? e->file->handle() : nullptr;
 }
 
+sqlite3 *RecordEngine::WritableConnection(const QString &aliasOrPath)
+{
+    const Entry *e = entryFor(aliasOrPath);
+    if (!e)
+        return nullptr;
+    if (!e->file->settleForWriting()) {
+        fail(e->file->lastFailure());
+        return nullptr;
+    }
+    return e->file->handle();
+}
+
 FieldList RecordEngine::Fields() const
 {
     return current() ? current()->fields() : FieldList();

@@ -133,6 +133,12 @@ public:
     // SQLite's online backup; null when it is not open. Records are read and
     // written only through the calls above.
     sqlite3 *Connection(const QString &aliasOrPath) const;
+    // The same connection for writing those tables: a check of the search
+    // index still reading beside it is stopped and the file's lock taken
+    // first, as for every change of the records, so that the write is not
+    // turned away as busy. Null when the database is not open or the lock
+    // cannot be taken.
+    sqlite3 *WritableConnection(const QString &aliasOrPath);
     // The search index of the current database (see SearchIndex). A file
     // written before the index existed has none until BuildSearchIndex, which
     // makes it in one transaction; InterruptSearchIndexBuild, callable from

@@ -69,6 +69,9 @@ public:
     const FieldList &fields() const { return m_fields; }
     int fieldIndex(const QString &name) const;
     sqlite3 *handle() const { return m_db; }
+    // Before a write of the tables beside the records on handle(): stops the
+    // index check still reading beside it and takes the file's lock.
+    bool settleForWriting() { return settleIndexCheck(true); }
 
     int recordCount() const { return int(m_rowids.size()); }
     int recordNumber() const { return m_pos; }

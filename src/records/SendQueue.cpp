@@ -65,7 +65,7 @@ namespace SendQueue {
 
 qint64 add(RecordEngine &engine, const QString &alias, const QList<QByteArray> &objects, QString *error)
 {
-    sqlite3 *db = engine.Connection(alias);
+    sqlite3 *db = engine.WritableConnection(alias);
     qint64 job = 0;
     const bool ok = inTransaction(db, error, [&] {
         if (!hasTable(db) && !exec(db, RecordStorage::sendQueueTable().sql.constData()))
@@ -124,7 +124,7 @@ Job next(RecordEngine &engine, const QString &alias, QString *error)
 
 bool remove(RecordEngine &engine, const QString &alias, const QList<qint64> &ids, QString *error)
 {
-    sqlite3 *db = engine.Connection(alias);
+    sqlite3 *db = engine.WritableConnection(alias);
     return inTransaction(db, error, [&] {
         SqlStatement del(db, "DELETE FROM send_queue WHERE id = ?1");
         for (const qint64 id : ids) {
@@ -138,7 +138,7 @@ bool remove(RecordEngine &engine, const QString &alias, const QList<qint64> &ids
 
 bool noteAttempt(RecordEngine &engine, const QString &alias, qint64 job, QString *error)
 {
-    sqlite3 *db = engine.Connection(alias);
+    sqlite3 *db = engine.WritableConnection(alias);
     return inTransaction(db, error, [&] {
         SqlStatement update(db, "UPDATE send_queue SET attempts = attempts + 1 WHERE job = ?1 AND attempts < ?2");
         update.bindInt(1, job);
@@ -150,7 +150,7 @@ bool noteAttempt(RecordEngine &engine, const QString &alias, qint64 job, QString
 bool noteRefused(RecordEngine &engine, const QString &alias, const QList<qint64> &ids, bool *nowFailed,
                  QString *error)
 {
-    sqlite3 *db = engine.Connection(alias);
+    sqlite3 *db = engine.WritableConnection(alias);
     if (nowFailed)
         *nowFailed = false;
     return inTransaction(db, error, [&] {
@@ -184,7 +184,7 @@ int failedJobs(RecordEngine &engine, const QString &alias)
 
 bool retryFailed(RecordEngine &engine, const QString &alias, QString *error)
 {
-    sqlite3 *db = engine.Connection(alias);
+    sqlite3 *db = engine.WritableConnection(alias);
     if (db && !hasTable(db))
         return true;
     return inTransaction(db, error, [&] {

@@ -1,10 +1,12 @@
 // The queue of examinations waiting for the picture archive, kept beside the
 // records: jobs in order, the least tried first, a file that holds the queue
-// opens and one with a changed queue table does not, and an upgrade that
-// rebuilds the file keeps what waits.
+// opens and one with a changed queue table does not, an upgrade that
+// rebuilds the file keeps what waits, and a write while the search index is
+// still checked after open is not turned away as busy.
 #include "RecordDatabaseUpgrade.h"
 #include "RecordEngine.h"
 #include "RecordSchema.h"
+#include "SampleRecords.h"
 #include "SendQueue.h"
 
 #include <QTemporaryDir>
@@ -58,6 +60,22 @@ class SendQueueTest : public QObject {
     }
 
 private slots:
+    // The check of the index reads beside the window's connection for a
+    // while after every open; the queue is written meanwhile at login.
+    void writesWhileTheIndexIsChecked()
+    {
+        const QString path = m_dir.filePath(u"indexed.edb"_s);
+        QString error;
+        QVERIFY2(SampleRecords::write(path, 10000, 1, &error), qPrintable(error));
+        RecordEngine engine;
+        QVERIFY(engine.Open(path, Alias));
+        QTest::qWait(50); // the check is reading by now
+        if (!engine.SearchIndexChecking())
+            QSKIP("the index check ended before the write could meet it");
+        QVERIFY2(SendQueue::add(engine, Alias, {"pdf"}, &error) > 0, qPrintable(error));
+        QCOMPARE(SendQueue::waitingJobs(engine, Alias), 1);
+    }
+
     void jobsInOrderLeastTriedFirst()
     {
         const QString path = created(u"queue"_s);
