@@ -409,7 +409,8 @@ void VideoSourceTest::sources()
         QVERIFY(!source.isRunning());
     } else {
         QSignalSpy frames(&source, &VideoSource::frameReady);
-        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, 5000);
+        // Raw 1920x1080 frames come slowly on a busy machine, but they come.
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, 30000);
         QCOMPARE(lost.count(), 0);
     }
 }

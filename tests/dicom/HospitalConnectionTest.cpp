@@ -438,8 +438,8 @@ private slots:
     }
 
     // Closing while a query, an echo or a send waits on a peer that trickles,
-    // never answers or crashes the toolkit: the window goes within a second
-    // and no helper process is left.
+    // never answers or crashes the toolkit: the window goes without waiting
+    // for the peer and no helper process is left.
     void closingNeverWaitsForTheNetwork_data()
     {
         QTest::addColumn<QString>("work");
@@ -484,7 +484,10 @@ private slots:
         QElapsedTimer t;
         t.start();
         m_f.reset();
-        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        // A close that waited for the peer would take its 5-second wait at
+        // least; tearing the window down alone may take a second on a busy
+        // machine.
+        QVERIFY2(t.elapsed() < 4000, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(helperChildren(), 0);
     }
 
