@@ -11,6 +11,7 @@
 // folder) and kept. The run works on a copy beside it.
 #include "BenchFigures.h"
 #include "BenchSample.h"
+#include "BenchSql.h"
 #include "Filing.h"
 #include "LocalZone.h"
 #include "RecordDatabaseSession.h"
@@ -40,6 +41,9 @@ namespace {
 
 QTextStream out(stdout);
 
+using Bench::cliMedianMs;
+using Bench::cliMs;
+using Bench::keywordScan;
 using Bench::median;
 using Bench::medianMs;
 using Bench::timeMs;
@@ -47,44 +51,6 @@ using Bench::timeMs;
 void row(const QString &what, double ours, double floor, const QString &unit = u"ms"_s)
 {
     Bench::row(out, what, ours, floor, unit, 46, 2);
-}
-
-// The sqlite3 command line running one statement on the file, its output thrown away.
-double cliMs(const QString &path, const QString &sql)
-{
-    return timeMs([&] {
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(u"sqlite3"_s, {path, sql});
-        p.waitForFinished(-1);
-    });
-}
-
-double cliMedianMs(int runs, const QString &path, const QString &sql)
-{
-    std::vector<double> v;
-    for (int i = 0; i < runs; ++i)
-        v.push_back(cliMs(path, sql));
-    return median(v);
-}
-
-QString quoted(const QString &text)
-{
-    return u"'"_s + QString(text).replace(u"'"_s, u"''"_s) + u"'"_s;
-}
-
-// The LIKE scan of the fields the keyword is looked for in: the texts, the
-// numbers as text, the stored date and the three memos.
-QString keywordScan(const QString &keyword)
-{
-    const QString like = u" LIKE "_s + quoted(u"%"_s + keyword + u"%"_s);
-    QStringList tests;
-    for (const char *c : {"c11", "c12", "c13", "c14", "c15", "c16", "c17", "c18", "c22", "c23", "c24"})
-        tests << QString::fromLatin1(c) + like;
-    for (const char *t : {"large_19", "large_20", "large_21"})
-        tests << u"EXISTS (SELECT 1 FROM "_s + QString::fromLatin1(t) + u" m WHERE m.rid = r.rid AND m.v"_s + like +
-                     u")"_s;
-    return u"SELECT r.rid FROM records r WHERE "_s + tests.join(u" OR "_s);
 }
 
 QString ensureSample(const QString &dir, int examinations)

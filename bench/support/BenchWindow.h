@@ -16,16 +16,23 @@
 
 namespace Bench {
 
+// Settings in `runDir` that name `database`.
+inline bool writeSettings(const QString &runDir, const QString &database)
+{
+    QFile settings(QDir(runDir).filePath(QStringLiteral("set.dll")));
+    if (!settings.open(QIODevice::WriteOnly))
+        return false;
+    settings.write("[sjk]\r\nsjkdz=" + QFile::encodeName(database) + "\r\n");
+    return true;
+}
+
 // A main window on `runDir` whose settings file names `database`, logged in;
 // null when the settings cannot be written or the login fails.
 inline std::unique_ptr<MainWindow> loggedInWindow(const QString &runDir, const QString &database,
                                                   const QString &desktop, const QString &documents)
 {
-    QFile settings(QDir(runDir).filePath(QStringLiteral("set.dll")));
-    if (!settings.open(QIODevice::WriteOnly))
+    if (!writeSettings(runDir, database))
         return nullptr;
-    settings.write("[sjk]\r\nsjkdz=" + QFile::encodeName(database) + "\r\n");
-    settings.close();
     MainWindowServices services;
     services.desktopFolder = desktop;
     services.documentsFolder = documents;
