@@ -12,11 +12,13 @@ namespace {
 // An organ as the texts name it. `named` words say that a text speaks of the
 // organ; `mentioned` words, wider, say that it touches it at all. A text
 // that names an organ asks only for a mention in the other text, so that
-// the check complains only where one text has nothing on it.
+// the check complains only where one text has nothing on it. `likeness`
+// words use the organ's name for something else ("肾门样结构").
 struct OrganWords {
     const char16_t *organ;
     QList<QStringView> named;
     QList<QStringView> mentioned;
+    QList<QStringView> likeness = {};
 };
 
 const QList<OrganWords> &organWords()
@@ -27,14 +29,14 @@ const QList<OrganWords> &organWords()
         {u"胆囊", {u"胆囊"}, {u"胆"}},
         {u"胰腺", {u"胰腺"}, {u"胰"}},
         {u"脾脏", {u"脾"}, {u"脾"}},
-        {u"肾", {u"肾"}, {u"肾", u"输尿管"}},
-        {u"膀胱", {u"膀胱"}, {u"膀胱"}},
-        {u"前列腺", {u"前列腺"}, {u"前列腺"}},
+        {u"肾", {u"肾"}, {u"肾", u"输尿管"}, {u"肾门样", u"假肾征"}},
+        {u"膀胱", {u"膀胱"}, {u"膀胱", u"输尿管"}, {u"因膀胱无尿", u"膀胱后方", u"膀胱腔"}},
+        {u"前列腺", {u"前列腺"}, {u"前列腺"}, {u"形似前列腺"}},
         {u"胃", {u"胃壁", u"胃腔", u"胃内", u"胃体", u"胃底", u"贲门", u"幽门", u"胃饮水", u"胃下垂", u"胃炎", u"胃溃疡",
                  u"胃息肉", u"十二指肠"},
          {u"胃", u"十二指肠", u"贲门", u"幽门"}},
         {u"阑尾", {u"阑尾"}, {u"阑尾"}},
-        {u"肠", {u"肠区", u"肠梗阻", u"肠套叠", u"结肠", u"空肠", u"回肠"}, {u"肠"}},
+        {u"肠", {u"肠区", u"肠梗阻", u"肠套叠", u"结肠", u"空肠", u"回肠"}, {u"肠", u"腹", u"包块"}},
         {u"甲状腺", {u"甲状腺"}, {u"甲状腺"}},
         {u"心脏", {u"心脏", u"房室", u"心包", u"瓣膜", u"心室"}, {u"心"}},
         {u"颈部血管", {u"颈总动脉", u"颈内动脉", u"颈外动脉", u"颈动脉", u"椎动脉", u"锁骨下动脉"},
@@ -43,7 +45,7 @@ const QList<OrganWords> &organWords()
          {u"眼", u"晶状体", u"玻璃体", u"视网膜", u"脉络膜", u"白内障"}},
         {u"乳房", {u"乳房", u"乳腺", u"双乳"}, {u"乳"}},
         {u"睾丸", {u"睾丸", u"附睾", u"精索", u"鞘膜"}, {u"睾丸", u"附睾", u"精索", u"鞘膜"}},
-        {u"子宫", {u"子宫", u"宫颈", u"宫腔", u"节育环"}, {u"宫", u"节育环", u"孕"}},
+        {u"子宫", {u"子宫", u"宫颈", u"宫腔", u"节育环"}, {u"宫", u"节育环", u"孕", u"葡萄胎"}},
         {u"附件", {u"附件", u"卵巢"}, {u"附件", u"卵巢", u"卵泡"}},
         {u"胸腔积液", {u"胸腔", u"胸水"}, {u"胸"}},
         {u"腹腔积液", {u"腹腔积液", u"腹水", u"腹部探及片状无回声区"}, {u"腹腔", u"腹水", u"腹部", u"积液"}},
@@ -61,12 +63,12 @@ bool holdsAny(const QString &text, const QList<QStringView> &words)
     return false;
 }
 
-// The findings without what they say about the fetus: the part headed
-// "胎儿：" up to "母体：", and any sentence that speaks of the fetus
-// (its organs are not the mother's).
-QString maternalFindings(const QString &findings)
+// A report text without what it says about the fetus: the part headed
+// "胎儿：" up to "母体：", and any sentence that speaks of the fetus (its
+// organs are not the mother's).
+QString maternalText(const QString &report)
 {
-    QString text = findings;
+    QString text = report;
     const qsizetype fetus = text.indexOf(u"胎儿："_s);
     const qsizetype mother = text.indexOf(u"母体："_s);
     if (fetus >= 0 && mother > fetus)
@@ -84,7 +86,10 @@ QStringList organsNamedIn(const QString &text)
 {
     QStringList organs;
     for (const OrganWords &words : organWords()) {
-        if (holdsAny(text, words.named))
+        QString own = text;
+        for (QStringView likeness : words.likeness)
+            own.remove(likeness.toString());
+        if (holdsAny(own, words.named))
             organs.append(QString::fromUtf16(words.organ));
     }
     return organs;
@@ -135,12 +140,12 @@ namespace ReportCheck {
 
 QStringList organsInFindings(const QString &findings)
 {
-    return organsNamedIn(maternalFindings(findings));
+    return organsNamedIn(maternalText(findings));
 }
 
 QStringList organsInImpression(const QString &impression)
 {
-    return organsNamedIn(impression);
+    return organsNamedIn(maternalText(impression));
 }
 
 QStringList problems(const Form &form, const Rules &rules)

@@ -26,7 +26,7 @@ struct Rules {
 QStringList problems(const Form &form, const Rules &rules = {});
 
 // The organs each text speaks of, by the check's own names ("肝脏", "肾"),
-// in the check's order; sentences about the fetus are left out of the findings.
+// in the check's order; sentences about the fetus are left out.
 QStringList organsInFindings(const QString &findings);
 QStringList organsInImpression(const QString &impression);
 
