@@ -88,8 +88,7 @@ const BuilderSpec *forOrgan(int organ)
     return table().byOrgan[static_cast<size_t>(organ)];
 }
 
-std::optional<BuilderResult> build(int organ, QStringView codes, QStringView sideWord,
-                                   const QStringList &ownSentences)
+std::optional<BuilderResult> build(int organ, QStringView codes, QStringView sideWord, const QStringList &ownSentences)
 {
     const BuilderSpec *spec = forOrgan(organ);
     if (spec == nullptr)

@@ -25,8 +25,7 @@ class Composition {
 public:
     Composition(const SelectionState &selection, const ReportWording &wording)
         : m_selection(selection), m_wording(wording)
-    {
-    }
+    {}
 
     QString run();
 

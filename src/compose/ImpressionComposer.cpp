@@ -30,8 +30,7 @@ class Impression {
 public:
     Impression(const SelectionState &selection, const ReportWording &wording)
         : m_selection(selection), m_wording(wording)
-    {
-    }
+    {}
     QString run();
 
 private:

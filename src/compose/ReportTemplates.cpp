@@ -111,7 +111,8 @@ QByteArray ReportTemplates::toJson() const
 {
     QJsonArray phraseList;
     for (const Phrase &p : phrases)
-        phraseList.append(QJsonObject{{u"organ"_s, organName(p.organ)}, {u"box"_s, boxName(p.box)}, {u"text"_s, p.text}});
+        phraseList.append(
+            QJsonObject{{u"organ"_s, organName(p.organ)}, {u"box"_s, boxName(p.box)}, {u"text"_s, p.text}});
     QJsonArray findingList;
     for (const Organ &organ : OrganCatalogue::organs()) {
         for (const OwnFinding &f : wording.ownFindings(organ.number))
@@ -124,8 +125,8 @@ QByteArray ReportTemplates::toJson() const
     for (int i = 0; i < NormalSentences::Count; ++i) {
         const auto name = NormalSentences::Name(i);
         if (wording.isRewritten(name))
-            normalList.append(QJsonObject{{u"sentence"_s, NormalSentences::key(name)},
-                                          {u"text"_s, wording.normalSentence(name)}});
+            normalList.append(
+                QJsonObject{{u"sentence"_s, NormalSentences::key(name)}, {u"text"_s, wording.normalSentence(name)}});
     }
     const QJsonObject root{{u"format"_s, FormatName},
                            {u"version"_s, FormatVersion},
@@ -180,7 +181,8 @@ std::optional<ReportTemplates> ReportTemplates::fromJson(const QByteArray &json,
         Phrase phrase{organNumber(organ), PhraseBox::Findings, withReportLineBreaks(text)};
         if (phrase.organ < 0)
             return refuse(where + u"器官“%1”不在器官表中。"_s.arg(organ));
-        const qsizetype boxIndex = std::distance(std::begin(BoxNames), std::find(std::begin(BoxNames), std::end(BoxNames), box));
+        const qsizetype boxIndex =
+            std::distance(std::begin(BoxNames), std::find(std::begin(BoxNames), std::end(BoxNames), box));
         if (boxIndex >= qsizetype(std::size(BoxNames)))
             return refuse(where + u"“%1”不是报告框（应为超声所见、超声提示或备注）。"_s.arg(box));
         phrase.box = PhraseBox(boxIndex);

@@ -21,6 +21,7 @@ struct OrganWords {
     QList<QStringView> likeness = {};
 };
 
+// clang-format off
 const QList<OrganWords> &organWords()
 {
     static const QList<OrganWords> table = {
@@ -53,6 +54,7 @@ const QList<OrganWords> &organWords()
     };
     return table;
 }
+// clang-format on
 
 bool holdsAny(const QString &text, const QList<QStringView> &words)
 {

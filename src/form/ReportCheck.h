@@ -10,16 +10,16 @@ namespace ReportCheck {
 struct Form {
     QString name;
     QString sex;
-    QString findings;   // "\n" or "\r\n" line breaks
+    QString findings; // "\n" or "\r\n" line breaks
     QString impression;
 };
 
 // Each rule can be switched off.
 struct Rules {
-    bool blanks = true;   // measurement blanks left in the findings
-    bool pairing = true;  // an organ described but not concluded on, or the reverse
-    bool sex = true;      // an organ of the other sex
-    bool name = true;     // no name
+    bool blanks = true;  // measurement blanks left in the findings
+    bool pairing = true; // an organ described but not concluded on, or the reverse
+    bool sex = true;     // an organ of the other sex
+    bool name = true;    // no name
 };
 
 // The problems found, one sentence each, in the order of the rules.

@@ -2,10 +2,10 @@
 
 #include "AtomicFile.h"
 #include "DeletionLog.h"
-#include "ReportTextStore.h"
 #include "RecordEngine.h"
 #include "RecordSchema.h"
 #include "RecordStorage.h"
+#include "ReportTextStore.h"
 #include "SqlStatement.h"
 
 #include <QFile>

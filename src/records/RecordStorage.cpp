@@ -2,9 +2,9 @@
 
 #include "AtomicFile.h"
 #include "DeletionLog.h"
-#include "ReportTextStore.h"
 #include "FileLock.h"
 #include "Gbk.h"
+#include "ReportTextStore.h"
 #include "SearchIndex.h"
 #include "SqlStatement.h"
 

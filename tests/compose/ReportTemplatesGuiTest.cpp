@@ -161,7 +161,8 @@ private slots:
         cursor.setPosition(1);
         findings->setTextCursor(cursor);
         QMenu *menu = phraseMenu(w, u"超声所见编辑框"_s);
-        QCOMPARE(menuItems(menu), (QStringList{u"肝脏："_s + liverSpot, u"-"_s, groin, u"-"_s, u"胆囊(胆囊壁欠光滑。)"_s}));
+        QCOMPARE(menuItems(menu),
+                 (QStringList{u"肝脏："_s + liverSpot, u"-"_s, groin, u"-"_s, u"胆囊(胆囊壁欠光滑。)"_s}));
         menu->actions().first()->trigger();
         named<QMenu>(&w, u"字体右键"_s)->close();
         QCOMPARE(findings->toPlainText(), u"甲"_s + liverSpot + u"乙"_s);
@@ -234,7 +235,8 @@ private slots:
         named<QAbstractButton>(&w, u"胆囊选择框"_s)->click();
         const QString impression = u"1、脂肪肝伴肝周积液。\n2、胆未见明显异常声像。"_s;
         QCOMPARE(compose(w, u"正常结论按钮"_s, u"超声提示编辑框"_s), impression);
-        QVERIFY(compose(w, u"正常描述按钮"_s, u"超声所见编辑框"_s).contains(u"胆总管内径mm，肝周见液性暗区，深约mm。胆囊"_s));
+        QVERIFY(compose(w, u"正常描述按钮"_s, u"超声所见编辑框"_s)
+                    .contains(u"胆总管内径mm，肝周见液性暗区，深约mm。胆囊"_s));
 
         // A finding added before it and moved to the top: the tick stays with its finding.
         t = openTemplates(w);
@@ -290,7 +292,8 @@ private slots:
         TestSupport::writeFile(dir.filePath(u"bad.json"_s), "{\"format\": \"chengying-report-templates\", ");
         m_files->open = dir.filePath(u"bad.json"_s);
         named<QPushButton>(t, u"报告模板导入按钮"_s)->click();
-        QVERIFY2(m_f->messages->shown.last().text.startsWith(u"报告模板没有导入，现有模板不变。\n原因：文件不是有效的JSON格式"_s),
+        QVERIFY2(m_f->messages->shown.last().text.startsWith(
+                     u"报告模板没有导入，现有模板不变。\n原因：文件不是有效的JSON格式"_s),
                  qPrintable(m_f->messages->shown.last().text));
         QCOMPARE(w.reportTemplates()->templates(), before);
         QCOMPARE(stored().size(), 1);
@@ -303,8 +306,9 @@ private slots:
         m_files->open = dir.filePath(u"theirs.json"_s);
         m_f->messages->answer = false;
         named<QPushButton>(t, u"报告模板导入按钮"_s)->click();
-        QCOMPARE(m_f->messages->shown.last().text,
-                 u"导入后，现有的全部报告模板将由文件中的2条常用语、1种自定义疾病和0条修改过的正常描述代替。是否导入？"_s);
+        QCOMPARE(
+            m_f->messages->shown.last().text,
+            u"导入后，现有的全部报告模板将由文件中的2条常用语、1种自定义疾病和0条修改过的正常描述代替。是否导入？"_s);
         QCOMPARE(w.reportTemplates()->templates(), before);
         m_f->messages->answer = true;
         named<QPushButton>(t, u"报告模板导入按钮"_s)->click();

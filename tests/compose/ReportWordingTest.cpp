@@ -1,6 +1,7 @@
 // A department's own wording: own findings composed like built-in codes in
 // the findings and the numbered impression, rewritten normal sentences, the
 // selection keeping own codes when the list changes, and the exchange file.
+#include "ReportWording.h"
 #include "CodeAlphabet.h"
 #include "FindingsComposer.h"
 #include "ImpressionComposer.h"
@@ -8,7 +9,6 @@
 #include "OrganNumber.h"
 #include "PreparedSelection.h"
 #include "ReportTemplates.h"
-#include "ReportWording.h"
 
 #include <QTest>
 

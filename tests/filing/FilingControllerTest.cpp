@@ -487,9 +487,8 @@ private slots:
         QTest::addColumn<QString>("findings");
         QTest::addColumn<QString>("impression");
         QTest::addColumn<QString>("found");
-        QTest::newRow("measurement blanks")
-            << u"王小明"_s << u"女"_s << u"肝脏左叶前后径mm，右叶最大斜径mm。"_s << u"肝未见明显异常声像。"_s
-            << u"1、超声所见中还有2处测量值没有填写。"_s;
+        QTest::newRow("measurement blanks") << u"王小明"_s << u"女"_s << u"肝脏左叶前后径mm，右叶最大斜径mm。"_s
+                                            << u"肝未见明显异常声像。"_s << u"1、超声所见中还有2处测量值没有填写。"_s;
         QTest::newRow("an organ without a conclusion")
             << u"王小明"_s << u"女"_s << u"肝脏大小正常。\n胆囊形态大小正常。"_s << u"肝未见明显异常声像。"_s
             << u"1、超声所见描述了胆囊，超声提示中却没有相应的结论。"_s;
@@ -499,8 +498,8 @@ private slots:
         QTest::newRow("an organ of the other sex")
             << u"王小明"_s << u"男"_s << u"子宫前位，大小正常。"_s << u"子宫未见明显异常声像。"_s
             << u"1、性别为“男”，报告中却写有子宫。"_s;
-        QTest::newRow("no name")
-            << u"　"_s << u"女"_s << u"肝脏大小正常。"_s << u"肝未见明显异常声像。"_s << u"1、姓名没有填写。"_s;
+        QTest::newRow("no name") << u"　"_s << u"女"_s << u"肝脏大小正常。"_s << u"肝未见明显异常声像。"_s
+                                 << u"1、姓名没有填写。"_s;
     }
     void checksBeforeFiling()
     {

@@ -152,6 +152,7 @@ void ReportBoxesTest::fontSizeChosen()
     QVERIFY(fixture.messages->shown.isEmpty());
 }
 
+// clang-format off
 void ReportBoxesTest::tabMovesToTheNextBlank_data()
 {
     QTest::addColumn<QStringList>("organs");
@@ -178,6 +179,7 @@ void ReportBoxesTest::tabMovesToTheNextBlank_data()
     QTest::newRow("impression: the day of the cycle")
         << QStringList{u"排卵选择框"_s} << u"正常结论按钮"_s << u"超声提示编辑框"_s << QStringList{u"月经第|天监"_s};
 }
+// clang-format on
 
 void ReportBoxesTest::tabMovesToTheNextBlank()
 {

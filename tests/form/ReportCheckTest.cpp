@@ -1,12 +1,12 @@
 // The measurement blanks of report texts and the checks before filing: what
 // counts as a blank, each rule and its switch, and no complaint about any
 // report the composers write from one organ.
+#include "ReportCheck.h"
 #include "CodeAlphabet.h"
 #include "FindingsComposer.h"
 #include "ImpressionComposer.h"
 #include "MeasurementBlanks.h"
 #include "OrganCatalogue.h"
-#include "ReportCheck.h"
 #include "SelectionState.h"
 
 #include <QTest>

@@ -2,12 +2,12 @@
 // back after the file is opened again, a failed save that keeps what was
 // stored, a file whose templates table is not ours refused at open, and the
 // table carried by an upgrade that rebuilds the file and by a backup.
+#include "ReportTextStore.h"
 #include "FailingWritesVfs.h"
 #include "RecordBackup.h"
 #include "RecordDatabaseUpgrade.h"
 #include "RecordEngine.h"
 #include "RecordSchema.h"
-#include "ReportTextStore.h"
 
 #include <QTemporaryDir>
 #include <QTest>

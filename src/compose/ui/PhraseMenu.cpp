@@ -45,8 +45,7 @@ std::optional<PhraseBox> boxOf(const QPlainTextEdit *box)
 PhraseMenu::PhraseMenu(QMenu *menu, const ReportTemplatesController *templates, const OrganPanel *organs,
                        QObject *parent)
     : QObject(parent), m_menu(menu), m_templates(templates), m_organs(organs)
-{
-}
+{}
 
 void PhraseMenu::prepare(QPlainTextEdit *box)
 {

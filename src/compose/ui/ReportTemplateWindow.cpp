@@ -274,7 +274,8 @@ void ReportTemplateWindow::refreshPhrases(int select)
     m_phrases->clear();
     for (int row : phraseRows()) {
         const Phrase &p = m_templates.phrases.at(row);
-        auto *item = new QListWidgetItem(u"【%1】%2"_s.arg(ReportTemplates::boxName(p.box), oneLine(p.text)), m_phrases);
+        auto *item =
+            new QListWidgetItem(u"【%1】%2"_s.arg(ReportTemplates::boxName(p.box), oneLine(p.text)), m_phrases);
         item->setToolTip(forEditor(p.text));
     }
     m_phrases->setCurrentRow(select);
@@ -473,7 +474,7 @@ void ReportTemplateWindow::onNormalPicked()
     const NormalSentences::Name name = names.at(row);
     m_normalText->setPlainText(forEditor(m_templates.wording.normalSentence(name)));
     m_normalState->setText(m_templates.wording.isRewritten(name) ? u"已修改，与软件原有的句子不同。"_s
-                                                                  : u"软件原有的句子。"_s);
+                                                                 : u"软件原有的句子。"_s);
 }
 
 void ReportTemplateWindow::saveNormal()

@@ -38,8 +38,12 @@ QList<ReportTextRow> toRows(const ReportTemplates &templates)
     for (int i = 0; i < NormalSentences::Count; ++i) {
         const auto name = NormalSentences::Name(i);
         if (templates.wording.isRewritten(name))
-            rows.append({NormalSentenceRow, NormalSentences::organsOf(name).value(0), 0, NormalSentences::key(name),
-                         templates.wording.normalSentence(name), {}});
+            rows.append({NormalSentenceRow,
+                         NormalSentences::organsOf(name).value(0),
+                         0,
+                         NormalSentences::key(name),
+                         templates.wording.normalSentence(name),
+                         {}});
     }
     return rows;
 }
@@ -90,8 +94,7 @@ ReportTemplatesController::ReportTemplatesController(const PageContext &context,
 
 void ReportTemplatesController::notify(const QString &text, bool warning)
 {
-    m_s.messages->notify(m_s.window, u"提示"_s, text,
-                         warning ? MessageBoxes::Icon::Warning : MessageBoxes::Icon::None);
+    m_s.messages->notify(m_s.window, u"提示"_s, text, warning ? MessageBoxes::Icon::Warning : MessageBoxes::Icon::None);
 }
 
 void ReportTemplatesController::use(const ReportTemplates &templates)
@@ -157,8 +160,8 @@ void ReportTemplatesController::showWindow()
 void ReportTemplatesController::exportTemplates()
 {
     QWidget *parent = m_window ? static_cast<QWidget *>(m_window) : m_s.window;
-    QString path = m_s.files->saveFile(parent, u"导出报告模板"_s, QDir(m_s.documentsFolder).filePath(u"报告模板.json"_s),
-                                       u"报告模板 (*.json)"_s);
+    QString path = m_s.files->saveFile(parent, u"导出报告模板"_s,
+                                       QDir(m_s.documentsFolder).filePath(u"报告模板.json"_s), u"报告模板 (*.json)"_s);
     if (path.isEmpty())
         return;
     if (!path.endsWith(u".json"_s, Qt::CaseInsensitive))
@@ -197,10 +200,11 @@ void ReportTemplatesController::importTemplates()
         findings += read->wording.ownFindings(organ.number).size();
     for (int i = 0; i < NormalSentences::Count; ++i)
         normals += read->wording.isRewritten(NormalSentences::Name(i)) ? 1 : 0;
-    const QString question = u"导入后，现有的全部报告模板将由文件中的%1条常用语、%2种自定义疾病和%3条修改过的正常描述代替。是否导入？"_s
-                                 .arg(read->phrases.size())
-                                 .arg(findings)
-                                 .arg(normals);
+    const QString question =
+        u"导入后，现有的全部报告模板将由文件中的%1条常用语、%2种自定义疾病和%3条修改过的正常描述代替。是否导入？"_s
+            .arg(read->phrases.size())
+            .arg(findings)
+            .arg(normals);
     if (!m_s.messages->ask(parent, u"询问"_s, question))
         return;
     if (save(*read)) {

@@ -16,8 +16,8 @@
 #include "RecordTreeModel.h"
 #include "RecordsPage.h"
 #include "ReportCheck.h"
-#include "SettingsPage.h"
 #include "SettingKeys.h"
+#include "SettingsPage.h"
 #include "SettingsStore.h"
 #include "TextSpaces.h"
 
@@ -116,7 +116,8 @@ bool FilingController::confirmReport() const
     rules.pairing = SettingsPage::checkIsOn(settings, SettingKeys::CheckPairing);
     rules.sex = SettingsPage::checkIsOn(settings, SettingKeys::CheckSex);
     rules.name = SettingsPage::checkIsOn(settings, SettingKeys::CheckName);
-    const ReportCheck::Form form{control<QLineEdit>(u"姓名编辑框"_s)->text(), control<QLineEdit>(u"性别编辑框"_s)->text(),
+    const ReportCheck::Form form{control<QLineEdit>(u"姓名编辑框"_s)->text(),
+                                 control<QLineEdit>(u"性别编辑框"_s)->text(),
                                  control<QPlainTextEdit>(u"超声所见编辑框"_s)->toPlainText(),
                                  control<QPlainTextEdit>(u"超声提示编辑框"_s)->toPlainText()};
     const QStringList problems = ReportCheck::problems(form, rules);
