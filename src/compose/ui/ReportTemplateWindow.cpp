@@ -34,12 +34,14 @@ QString oneLine(const QString &text)
     return t.replace(u"\r\n"_s, u" "_s).replace(u'\n', u' ');
 }
 
+// `height` 0: the editor takes the room its page leaves.
 QPlainTextEdit *editor(const QString &name, int height, QWidget *parent)
 {
     auto *e = new QPlainTextEdit(parent);
     e->setObjectName(name);
     e->setTabChangesFocus(true);
-    e->setFixedHeight(height);
+    if (height > 0)
+        e->setFixedHeight(height);
     return e;
 }
 
@@ -48,6 +50,8 @@ QListWidget *list(const QString &name, QWidget *parent)
     auto *l = new QListWidget(parent);
     l->setObjectName(name);
     l->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The Song face's lines are as high as its characters: rows get some air.
+    l->setSpacing(2);
     return l;
 }
 
@@ -173,7 +177,7 @@ void ReportTemplateWindow::buildNormalPage(QWidget *page)
 {
     m_normals = list(u"正常描述列表框"_s, page);
     m_normals->setFixedHeight(110);
-    m_normalText = editor(u"正常描述编辑框"_s, 150, page);
+    m_normalText = editor(u"正常描述编辑框"_s, 0, page);
     m_normalState = new QLabel(page);
     m_normalState->setObjectName(u"正常描述状态标签"_s);
     auto *buttons = new QHBoxLayout;
