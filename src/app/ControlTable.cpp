@@ -380,6 +380,8 @@ constexpr ControlRow mainWindowRows[] = {
 
     {Radio,            u"采集卡取图单选框",      SettingsPage,           u"通过采集卡取图",                    { 52, 644, 168,  24}},
     {Radio,            u"视频框取图单选框",      SettingsPage,           u"通过视频框取图",                    {252, 644, 116,  24}},
+    {PushButton,       u"报告模板按钮",          SettingsPage,           u"报告模板",                          {668, 642,  84,  28}},
+    {PushButton,       u"备案检查按钮",          SettingsPage,           u"备案前检查",                        {756, 642,  88,  28}},
     {PushButton,       u"删除记录日志按钮",      SettingsPage,           u"删除记录日志",                      {848, 642,  92,  28}},
 
     // Settings page: the hospital connection, in the free rows between the groups.
@@ -401,10 +403,10 @@ constexpr ControlRow mainWindowRows[] = {
     {Edit,             u"归档端口编辑框",        SettingsPage,           nullptr,                              {570, 332,  56,  22}},
     {PushButton,       u"归档确定按钮",          SettingsPage,           u"确定",                              {640, 331,  60,  24}},
     {PushButton,       u"归档测试按钮",          SettingsPage,           u"测试连接",                          {708, 331,  72,  24}},
+    {PushButton,       u"本机信息按钮",          SettingsPage,           u"本机信息…",                         {788, 331,  84,  24}},
     {Label,            u"本机AE标签",            SettingsPage,           u"本机AE名称",                        {400, 645,  70,  22}},
     {Edit,             u"本机AE编辑框",          SettingsPage,           nullptr,                              {470, 645, 120,  22}},
     {PushButton,       u"本机AE确定按钮",        SettingsPage,           u"确定",                              {600, 644,  60,  24}},
-    {PushButton,       u"本机信息按钮",          SettingsPage,           u"本机信息…",                         {672, 644,  84,  24}},
 
     // Knowledge page.
     {Group,            u"分组框1",               KnowledgePage,          u"选项",                              { 23,  44, 944,  56}},
@@ -447,10 +449,12 @@ constexpr ControlRow mainWindowRows[] = {
     {Menu,             u"树形框右键",            Window,                 u"统计此日人数|统计此月人数|统计此年人数|-|删除此项|删除此月全部记录|删除此年全部记录"},
     {Menu,             u"图片框右键",            Window,                 u"清空图片"},
     {Menu,             u"字体右键",              Window},
+    {Menu,             u"插入常用语",            {u"字体右键"}},
     {Menu,             u"字体大小",              {u"字体右键"},          u"小五9磅|默认10磅|五号11磅|小四12磅|四号14磅"},
     {Menu,             u"图片列表右键",          Window,                 u"查看图片|打开方式|-|删此项不删文件|删此项且删文件"},
     {Menu,             u"纸张右键",              Window,                 u"用16开纸打印|用A4纸打印"},
     {Menu,             u"采集方式右键",          Window,                 u"通过采集卡取图|通过视频框取图",     {},                 {},       checkableItems},
+    {Menu,             u"备案检查菜单",          Window,                 u"测量值未填写|所见与提示不对应|器官与性别不符|姓名为空", {}, {},      checkableItems},
     {Menu,             u"年龄单位右键",          Window,                 u"岁|月|天"},
     {Menu,             u"地址标识右键",          Window,                 u"地址|住院号|门诊号|床号"},
 };

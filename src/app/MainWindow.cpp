@@ -18,12 +18,15 @@
 #include "MainWindowLayout.h"
 #include "OrganPanel.h"
 #include "PageLock.h"
+#include "PhraseMenu.h"
 #include "PictureListController.h"
 #include "PrintController.h"
 #include "RecordStorage.h"
 #include "RecordTreeModel.h"
 #include "RecordsPage.h"
+#include "ReportBoxes.h"
 #include "ReportPainter.h"
+#include "ReportTemplatesController.h"
 #include "SearchController.h"
 #include "SettingsPage.h"
 #include "StartupSettings.h"
@@ -38,6 +41,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -135,6 +139,12 @@ void MainWindow::createPages()
     m_login = new LoginController(context, m_databases, m_pageLock, this);
     m_backups = new BackupController(context, this);
     connect(m_databases, &DatabaseChooser::databaseOpened, m_backups, &BackupController::onLoggedIn);
+    // The department's phrases, own findings and normal sentences come with the database.
+    m_reportTemplates = new ReportTemplatesController(context, m_organPanel, this);
+    connect(m_databases, &DatabaseChooser::databaseOpened, m_reportTemplates, &ReportTemplatesController::load);
+    connect(m_databases, &DatabaseChooser::databaseClosing, m_reportTemplates, &ReportTemplatesController::forget);
+    m_phraseMenu = new PhraseMenu(control<QMenu>(u"插入常用语"_s), m_reportTemplates, m_organPanel, this);
+    connect(m_form->reportBoxes(), &ReportBoxes::menuOpening, m_phraseMenu, &PhraseMenu::prepare);
     connect(m_databases, &DatabaseChooser::databaseClosing, m_search, &SearchController::stop);
     connect(m_databases, &DatabaseChooser::databaseClosing, m_export, &ExportController::stop);
     m_hoverHints = new HoverHints(context, this);

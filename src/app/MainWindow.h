@@ -26,9 +26,11 @@ class ImageViewerWindow;
 class LoginController;
 class OrganPanel;
 class PageLock;
+class PhraseMenu;
 class PictureListController;
 class PrintController;
 class RecordsPage;
+class ReportTemplatesController;
 class SearchController;
 class RecordTreeModel;
 class SettingsPage;
@@ -81,6 +83,7 @@ public:
     PrintController *printing() const { return m_print; }
     HospitalConnection *hospital() const { return m_hospital; }
     BackupController *backups() const { return m_backups; }
+    ReportTemplatesController *reportTemplates() const { return m_reportTemplates; }
 
 signals:
     // Once, when the window is first activated.
@@ -122,5 +125,7 @@ private:
     PrintController *m_print = nullptr;
     HospitalConnection *m_hospital = nullptr;
     BackupController *m_backups = nullptr;
+    ReportTemplatesController *m_reportTemplates = nullptr;
+    PhraseMenu *m_phraseMenu = nullptr;
     bool m_activatedOnce = false;
 };

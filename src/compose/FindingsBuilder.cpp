@@ -35,7 +35,7 @@ QString finish(QString text, Finishing finishing)
     return text;
 }
 
-BuilderResult build(const BuilderSpec &spec, QStringView codes, QStringView sideWord)
+BuilderResult build(const BuilderSpec &spec, QStringView codes, QStringView sideWord, const QStringList &ownSentences)
 {
     QList<QString> texts;
     texts.reserve(spec.slotList.size());
@@ -96,6 +96,10 @@ BuilderResult build(const BuilderSpec &spec, QStringView codes, QStringView side
         before += texts.at(i);
     for (int i = begin; i < end; ++i)
         middle += texts.at(i);
+    for (const QString &sentence : ownSentences) {
+        middle += sentence;
+        result.cdfiReported = result.cdfiReported || sentence.contains(u"CDFI"_s);
+    }
     for (int i = end; i < count; ++i)
         after += texts.at(i);
     result.text = before + finish(middle, spec.finishing) + after;

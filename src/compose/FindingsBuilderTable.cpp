@@ -88,12 +88,12 @@ const BuilderSpec *forOrgan(int organ)
     return table().byOrgan[static_cast<size_t>(organ)];
 }
 
-std::optional<BuilderResult> build(int organ, QStringView codes, QStringView sideWord)
+std::optional<BuilderResult> build(int organ, QStringView codes, QStringView sideWord, const QStringList &ownSentences)
 {
     const BuilderSpec *spec = forOrgan(organ);
     if (spec == nullptr)
         return std::nullopt;
-    return FindingsBuilder::build(*spec, codes, sideWord);
+    return FindingsBuilder::build(*spec, codes, sideWord, ownSentences);
 }
 
 } // namespace FindingsBuilderTable

@@ -3,6 +3,7 @@
 #include "BuilderResult.h"
 #include "BuilderSpec.h"
 
+#include <QStringList>
 #include <QStringView>
 
 #include <optional>
@@ -14,7 +15,10 @@ namespace FindingsBuilderTable {
 // disease list (测排卵 and the effusions).
 const BuilderSpec *forOrgan(int organ);
 
-// Runs the organ's builder; no result when the organ has no builder.
-std::optional<BuilderResult> build(int organ, QStringView codes, QStringView sideWord = {});
+// Runs the organ's builder, with the department's own sentences of the
+// ticked codes (see FindingsBuilder::build); no result when the organ has no
+// builder.
+std::optional<BuilderResult> build(int organ, QStringView codes, QStringView sideWord = {},
+                                   const QStringList &ownSentences = {});
 
 } // namespace FindingsBuilderTable

@@ -3,6 +3,7 @@
 #include "FindingsBuilderTable.h"
 #include "NormalSentences.h"
 #include "OrganNumber.h"
+#include "ReportWording.h"
 #include "SelectionState.h"
 
 using namespace Qt::StringLiterals;
@@ -22,7 +23,9 @@ enum class Cdfi {
 
 class Composition {
 public:
-    explicit Composition(const SelectionState &selection) : m_selection(selection) {}
+    Composition(const SelectionState &selection, const ReportWording &wording)
+        : m_selection(selection), m_wording(wording)
+    {}
 
     QString run();
 
@@ -37,8 +40,11 @@ private:
     }
     BuilderResult build(int organ, QStringView side = {}) const
     {
-        return FindingsBuilderTable::build(organ, codes(organ), side).value_or(BuilderResult{});
+        const QString ticked = codes(organ);
+        return FindingsBuilderTable::build(organ, ticked, side, m_wording.findingsSentences(organ, ticked))
+            .value_or(BuilderResult{});
     }
+    QString normalText(N::Name name) const { return m_wording.normalSentence(name); }
 
     // One side of a pair: its normal sentence, or its builder's text with
     // the side word; `reports` gathers the builder's CDFI answer.
@@ -65,6 +71,7 @@ private:
     }
 
     const SelectionState &m_selection;
+    const ReportWording &m_wording;
     QString m_fetal;
     QString m_maternal;
     bool m_cdfiReported = false;
@@ -119,7 +126,7 @@ void Composition::fetus()
          {std::pair{EarlyMidPregnancy, N::EarlyMidPregnancy}, std::pair{MidLatePregnancy, N::MidLatePregnancy}}) {
         if (!ticked(organ))
             continue;
-        m_fetal = hasCodes(organ) ? build(organ).text : N::text(normal);
+        m_fetal = hasCodes(organ) ? build(organ).text : normalText(normal);
         return;
     }
 }
@@ -131,7 +138,7 @@ void Composition::single(int organ, N::Name normal, Closing closing, Cdfi cdfi, 
         return;
     const bool closes = closing == Closing::Yes;
     if (!hasCodes(organ)) {
-        write(N::text(normal), closes, cdfi == Cdfi::NormalOrAsBuilder || cdfi == Cdfi::Always);
+        write(normalText(normal), closes, cdfi == Cdfi::NormalOrAsBuilder || cdfi == Cdfi::Always);
         return;
     }
     const BuilderResult result = build(organ);
@@ -142,7 +149,7 @@ void Composition::single(int organ, N::Name normal, Closing closing, Cdfi cdfi, 
 QString Composition::side(int organ, const QString &word, N::Name normal, bool &reports) const
 {
     if (!hasCodes(organ))
-        return N::text(normal);
+        return normalText(normal);
     const BuilderResult result = build(organ, word);
     reports = reports || result.cdfiReported;
     return result.text;
@@ -159,7 +166,7 @@ void Composition::eyes()
     QString text;
     if (right && left) {
         if (!hasCodes(RightEye) && !hasCodes(LeftEye))
-            text = N::text(N::EyesBoth);
+            text = normalText(N::EyesBoth);
         else
             text =
                 side(RightEye, u"右"_s, N::RightEyeInPair, reports) + side(LeftEye, u"左"_s, N::LeftEyeInPair, reports);
@@ -189,18 +196,18 @@ void Composition::breasts()
     const bool leftCodes = hasCodes(LeftBreast);
     if (right && left) {
         if (!rightCodes && !leftCodes)
-            text = N::text(N::BreastsBoth);
+            text = normalText(N::BreastsBoth);
         else if (rightCodes && !leftCodes)
-            text = abnormal(RightBreast, u"右侧"_s) + N::text(N::LeftBreastInPair);
+            text = abnormal(RightBreast, u"右侧"_s) + normalText(N::LeftBreastInPair);
         else if (!rightCodes)
             // The right sentence ends with "左侧", which leads into the left text.
-            text = N::text(N::RightBreastInPair) + abnormal(LeftBreast, {});
+            text = normalText(N::RightBreastInPair) + abnormal(LeftBreast, {});
         else
             text = abnormal(RightBreast, u"右侧"_s) + abnormal(LeftBreast, u"左侧"_s);
     } else if (right) {
-        text = rightCodes ? abnormal(RightBreast, u"右侧"_s) : N::text(N::RightBreastAlone);
+        text = rightCodes ? abnormal(RightBreast, u"右侧"_s) : normalText(N::RightBreastAlone);
     } else {
-        text = leftCodes ? abnormal(LeftBreast, u"左侧"_s) : N::text(N::LeftBreastAlone);
+        text = leftCodes ? abnormal(LeftBreast, u"左侧"_s) : normalText(N::LeftBreastAlone);
     }
     write(text, true, reports);
 }
@@ -214,7 +221,7 @@ void Composition::kidneys()
     bool reports = false;
     QString text;
     if (right && left && !hasCodes(RightKidney) && !hasCodes(LeftKidney))
-        text = N::text(N::KidneysBoth);
+        text = normalText(N::KidneysBoth);
     else
         text = (right ? side(RightKidney, u"右"_s, N::RightKidney, reports) : QString()) +
                (left ? side(LeftKidney, u"左"_s, N::LeftKidney, reports) : QString());
@@ -232,7 +239,7 @@ void Composition::testes()
     const bool rightCodes = hasCodes(RightTestis);
     const bool leftCodes = hasCodes(LeftTestis);
     if (right && left && !rightCodes && !leftCodes)
-        text = N::text(N::TestesBoth);
+        text = normalText(N::TestesBoth);
     else if (right && left && rightCodes && leftCodes && codes(RightTestis) == codes(LeftTestis))
         // Same diseases ticked in the same order on both sides: one "双" text.
         text = side(RightTestis, u"双"_s, N::RightTestis, reports);
@@ -260,11 +267,11 @@ void Composition::adnexa()
     QString text;
     if (right && left) {
         if (!rightCodes && !leftCodes)
-            text = N::text(N::AdnexaBoth);
+            text = normalText(N::AdnexaBoth);
         else if (rightCodes && !leftCodes)
-            text = rightBoth ? rightText : QString(u"右"_s + rightText + N::text(N::LeftAdnexa));
+            text = rightBoth ? rightText : QString(u"右"_s + rightText + normalText(N::LeftAdnexa));
         else if (!rightCodes)
-            text = leftBoth ? leftText : QString(N::text(N::RightAdnexaThenLeft) + leftText);
+            text = leftBoth ? leftText : QString(normalText(N::RightAdnexaThenLeft) + leftText);
         else if (leftBoth)
             text = leftText;
         else if (rightBoth)
@@ -276,9 +283,9 @@ void Composition::adnexa()
     } else if (right) {
         // A finding on one adnexa names its side, as it does beside the
         // other adnexa; only a text about both ovaries goes without.
-        text = !rightCodes ? N::text(N::RightAdnexa) : rightBoth ? rightText : QString(u"右"_s + rightText);
+        text = !rightCodes ? normalText(N::RightAdnexa) : rightBoth ? rightText : QString(u"右"_s + rightText);
     } else {
-        text = !leftCodes ? N::text(N::LeftAdnexa) : leftBoth ? leftText : QString(u"左"_s + leftText);
+        text = !leftCodes ? normalText(N::LeftAdnexa) : leftBoth ? leftText : QString(u"左"_s + leftText);
     }
     const bool reports = rightResult.cdfiReported || leftResult.cdfiReported;
     write(text, true, reports);
@@ -293,12 +300,12 @@ void Composition::outsideClosing()
         m_maternalPresent = true;
     };
     if (ticked(PleuralEffusion))
-        add(N::text(N::PleuralEffusion));
+        add(normalText(N::PleuralEffusion));
     if (ticked(Ascites))
-        add(N::text(N::Ascites));
+        add(normalText(N::Ascites));
     if (ticked(BodySurface)) {
         if (!hasCodes(BodySurface))
-            add(N::text(N::BodySurface));
+            add(normalText(N::BodySurface));
         else
             add(build(BodySurface).text);
     }
@@ -310,7 +317,12 @@ namespace FindingsComposer {
 
 QString composeFindings(const SelectionState &selection)
 {
-    return Composition(selection).run();
+    return composeFindings(selection, ReportWording());
+}
+
+QString composeFindings(const SelectionState &selection, const ReportWording &wording)
+{
+    return Composition(selection, wording).run();
 }
 
 } // namespace FindingsComposer

@@ -3,6 +3,7 @@
 #include "ImpressionSentences.h"
 #include "OrganNumber.h"
 #include "PhraseTables.h"
+#include "ReportWording.h"
 #include "SelectionState.h"
 
 using namespace Qt::StringLiterals;
@@ -27,7 +28,9 @@ struct Pair {
 
 class Impression {
 public:
-    explicit Impression(const SelectionState &selection) : m_selection(selection) {}
+    Impression(const SelectionState &selection, const ReportWording &wording)
+        : m_selection(selection), m_wording(wording)
+    {}
     QString run();
 
 private:
@@ -37,7 +40,8 @@ private:
     bool abnormal(int organ) const { return ticked(organ) && !codes(organ).isEmpty(); }
     PhraseResult phrase(int organ, const QString &prefix = {}) const
     {
-        return PhraseTables::build(organ, codes(organ), prefix);
+        const QString ticked = codes(organ);
+        return PhraseTables::build(organ, ticked, prefix, m_wording.impressionPhrases(organ, ticked));
     }
 
     // One numbered line: the number, the mark (or a prefix in its place),
@@ -66,6 +70,7 @@ private:
     QString assemble() const;
 
     const SelectionState &m_selection;
+    const ReportWording &m_wording;
     int m_count = 0;
     QString m_block;
     QString m_normal;
@@ -424,7 +429,12 @@ namespace ImpressionComposer {
 
 QString composeImpression(const SelectionState &selection)
 {
-    return Impression(selection).run();
+    return composeImpression(selection, ReportWording());
+}
+
+QString composeImpression(const SelectionState &selection, const ReportWording &wording)
+{
+    return Impression(selection, wording).run();
 }
 
 } // namespace ImpressionComposer

@@ -1,5 +1,7 @@
 #include "NormalSentences.h"
 
+#include "OrganNumber.h"
+
 #include <QList>
 
 // Tables and long sentences are laid out by hand.
@@ -59,12 +61,107 @@ QList<QString> buildTable()
     table[BodySurface] = u"肿胀处扫查见皮下各层组织层次清晰规整，未探及明显囊、实性占位，CDFI未见异常血流信号。"_s;
     return table;
 }
+
+// Each sentence's stable name, the case it is written in, and the organs that choose it.
+struct Naming {
+    const char16_t *key;
+    const char16_t *label;
+    int organ;
+    int otherOrgan = 0;
+};
+
+const Naming &naming(Name name)
+{
+    namespace O = OrganNumber;
+    static const Naming table[Count] = {
+        {u"early-mid-pregnancy", u"早中孕", O::EarlyMidPregnancy},
+        {u"mid-late-pregnancy", u"中晚孕", O::MidLatePregnancy},
+        {u"heart", u"心脏", O::Heart},
+        {u"carotid", u"颈部血管", O::NeckVessels},
+        {u"eyes-both", u"双眼都勾选，都正常", O::RightEye, O::LeftEye},
+        {u"right-eye-in-pair", u"双眼都勾选，右眼正常、左眼有疾病", O::RightEye},
+        {u"left-eye-in-pair", u"双眼都勾选，左眼正常、右眼有疾病", O::LeftEye},
+        {u"right-eye-alone", u"只勾选右眼", O::RightEye},
+        {u"left-eye-alone", u"只勾选左眼", O::LeftEye},
+        {u"thyroid", u"甲状腺", O::Thyroid},
+        {u"breasts-both", u"双侧乳房都勾选，都正常", O::RightBreast, O::LeftBreast},
+        {u"right-breast-in-pair", u"双侧都勾选，右侧正常、左侧有疾病（句末“左侧”引出左侧的描述）", O::RightBreast},
+        {u"left-breast-in-pair", u"双侧都勾选，左侧正常、右侧有疾病", O::LeftBreast},
+        {u"right-breast-alone", u"只勾选右乳房", O::RightBreast},
+        {u"left-breast-alone", u"只勾选左乳房", O::LeftBreast},
+        {u"stomach", u"胃", O::Stomach},
+        {u"liver", u"肝脏", O::Liver},
+        {u"gallbladder", u"胆囊", O::Gallbladder},
+        {u"pancreas", u"胰腺", O::Pancreas},
+        {u"spleen", u"脾脏", O::Spleen},
+        {u"kidneys-both", u"双肾都勾选，都正常", O::RightKidney, O::LeftKidney},
+        {u"right-kidney", u"右肾正常（只勾选右肾，或左肾有疾病）", O::RightKidney},
+        {u"left-kidney", u"左肾正常（只勾选左肾，或右肾有疾病）", O::LeftKidney},
+        {u"bladder", u"膀胱", O::Bladder},
+        {u"prostate", u"前列腺", O::Prostate},
+        {u"testes-both", u"双侧睾丸都勾选，都正常", O::RightTestis, O::LeftTestis},
+        {u"right-testis", u"右睾丸正常（只勾选右睾丸，或左睾丸有疾病）", O::RightTestis},
+        {u"left-testis", u"左睾丸正常（只勾选左睾丸，或右睾丸有疾病）", O::LeftTestis},
+        {u"appendix", u"阑尾", O::Appendix},
+        {u"bowel", u"肠", O::Bowel},
+        {u"uterus", u"子宫", O::Uterus},
+        {u"very-early-pregnancy", u"早早孕", O::VeryEarlyPregnancy},
+        {u"early-pregnancy", u"早孕", O::EarlyPregnancy},
+        {u"adnexa-both", u"双侧附件都勾选，都正常", O::RightAdnexa, O::LeftAdnexa},
+        {u"right-adnexa", u"只勾选右附件", O::RightAdnexa},
+        {u"left-adnexa", u"左附件正常（只勾选左附件，或右附件有疾病）", O::LeftAdnexa},
+        {u"right-adnexa-then-left", u"双侧都勾选，右附件正常、左附件有疾病（句末“左”引出左侧的描述）", O::RightAdnexa},
+        {u"ovulation", u"测排卵", O::Ovulation},
+        {u"pleural-effusion", u"胸腔积液", O::PleuralEffusion},
+        {u"ascites", u"腹腔积液", O::Ascites},
+        {u"body-surface", u"体表肿物", O::BodySurface},
+    };
+    return table[name];
+}
+
 } // namespace
 
 QString text(Name name)
 {
     static const QList<QString> table = buildTable();
     return (name >= 0 && name < Count) ? table.at(name) : QString();
+}
+
+QString key(Name name)
+{
+    return (name >= 0 && name < Count) ? QString::fromUtf16(naming(name).key) : QString();
+}
+
+Name fromKey(QStringView key)
+{
+    for (int i = 0; i < Count; ++i) {
+        if (key == QStringView(naming(Name(i)).key))
+            return Name(i);
+    }
+    return Count;
+}
+
+QString label(Name name)
+{
+    return (name >= 0 && name < Count) ? QString::fromUtf16(naming(name).label) : QString();
+}
+
+QList<int> organsOf(Name name)
+{
+    if (name < 0 || name >= Count)
+        return {};
+    const Naming &n = naming(name);
+    return n.otherOrgan != 0 ? QList<int>{n.organ, n.otherOrgan} : QList<int>{n.organ};
+}
+
+QList<Name> sentencesOf(int organ)
+{
+    QList<Name> names;
+    for (int i = 0; i < Count; ++i) {
+        if (organsOf(Name(i)).contains(organ))
+            names.append(Name(i));
+    }
+    return names;
 }
 
 } // namespace NormalSentences

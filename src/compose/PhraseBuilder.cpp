@@ -28,7 +28,7 @@ void join(QString &text, const QString &joiner, const QString &phrase)
 
 namespace PhraseBuilder {
 
-PhraseResult build(const PhraseSpec &spec, QStringView codes, QStringView prefix)
+PhraseResult build(const PhraseSpec &spec, QStringView codes, QStringView prefix, const QStringList &ownPhrases)
 {
     const QString eachPrefix = spec.sidePrefix == SidePrefix::EachPhrase ? prefix.toString() : QString();
     PhraseResult result;
@@ -78,6 +78,10 @@ PhraseResult build(const PhraseSpec &spec, QStringView codes, QStringView prefix
             result.sideText = step.phrase;
             break;
         }
+    }
+    for (const QString &phrase : ownPhrases) {
+        join(text, spec.joiner, eachPrefix + phrase);
+        result.found = true;
     }
     result.found = (result.found || spec.alwaysFound) && !clearFound;
     if (whole)

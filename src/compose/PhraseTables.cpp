@@ -371,10 +371,10 @@ const PhraseSpec *forOrgan(int organ)
     return it == tables().constEnd() ? nullptr : &it.value();
 }
 
-PhraseResult build(int organ, QStringView codes, QStringView prefix)
+PhraseResult build(int organ, QStringView codes, QStringView prefix, const QStringList &ownPhrases)
 {
     if (const PhraseSpec *spec = forOrgan(organ))
-        return PhraseBuilder::build(*spec, codes, prefix);
+        return PhraseBuilder::build(*spec, codes, prefix, ownPhrases);
     return {};
 }
 

@@ -3,6 +3,8 @@
 #include "CodeAlphabet.h"
 #include "OrganCatalogue.h"
 
+#include <algorithm>
+
 namespace {
 size_t at(int organ)
 {
@@ -26,12 +28,51 @@ bool SelectionState::openPanel(int organ)
     if (m_panelVisible || entry == nullptr || !entry->hasList())
         return false;
     m_panelOrgan = organ;
-    m_panelTicks.clear();
-    const QString text = m_codes.text(organ);
-    for (int i = 1; i <= entry->diseases.size(); ++i)
-        m_panelTicks.append(text.contains(CodeAlphabet::codeFor(i)));
+    markPanel();
     m_panelVisible = true;
     return true;
+}
+
+void SelectionState::markPanel()
+{
+    m_panelTicks.clear();
+    const QString text = m_codes.text(m_panelOrgan);
+    for (int i = 1; i <= listLength(m_panelOrgan); ++i)
+        m_panelTicks.append(text.contains(CodeAlphabet::codeFor(i)));
+}
+
+int SelectionState::listLength(int organ) const
+{
+    const Organ *entry = OrganCatalogue::organ(organ);
+    if (entry == nullptr || !entry->hasList())
+        return 0;
+    return int(entry->diseases.size()) + m_ownCounts[at(organ)];
+}
+
+void SelectionState::setOwnFindings(int organ, int count, const QList<int> &moved)
+{
+    const Organ *entry = OrganCatalogue::organ(organ);
+    if (entry == nullptr || !entry->hasList())
+        return;
+    const int builtIn = int(entry->diseases.size());
+    count = std::clamp(count, 0, CodeAlphabet::Size - builtIn);
+    QString kept;
+    for (QChar code : m_codes.text(organ)) {
+        const int position = CodeAlphabet::positionOf(code);
+        if (position <= builtIn) {
+            kept.append(code);
+            continue;
+        }
+        const int old = position - builtIn - 1;
+        const int now = moved.isEmpty() ? old : moved.value(old, -1);
+        if (now >= 0 && now < count && !kept.contains(CodeAlphabet::codeFor(builtIn + now + 1)))
+            kept.append(CodeAlphabet::codeFor(builtIn + now + 1));
+    }
+    m_ownCounts[at(organ)] = count;
+    m_codes.setText(organ, kept);
+    recolourFromCodes(organ);
+    if (m_panelOrgan == organ)
+        markPanel();
 }
 
 void SelectionState::toggleDisease(int position, bool nowTicked)
@@ -133,7 +174,7 @@ void SelectionState::setOrgan(int organ, bool ticked, const QString &codes)
     QString listed;
     for (QChar code : codes) {
         const int position = CodeAlphabet::positionOf(code);
-        if (position >= 1 && position <= entry->diseases.size() && !listed.contains(code))
+        if (position >= 1 && position <= listLength(organ) && !listed.contains(code))
             listed.append(code);
     }
     setTicked(organ, ticked);

@@ -45,6 +45,14 @@ public:
     // panel is hidden).
     bool turnToPage(int page);
 
+    // The department's own findings of `organ` follow its built-in list
+    // (see ReportWording); `count` of them now. `moved` gives each earlier
+    // own finding its new place (-1: gone), and codes follow their findings;
+    // without it the places stay. Codes past the new list are dropped.
+    void setOwnFindings(int organ, int count, const QList<int> &moved = {});
+    // The entries of the organ's list: built-in diseases, then own findings.
+    int listLength(int organ) const;
+
     // Sets an organ's ticked state and codes directly, without any rule;
     // for composing from a prepared selection. Codes outside the organ's list
     // and repeats are dropped.
@@ -55,6 +63,7 @@ private:
     void setTicked(int organ, bool ticked);
     void setColour(int organ, CaptionColour colour);
     void recolourFromCodes(int organ);
+    void markPanel();
     void release(int organ);
     // Unticks, blackens and empties each of `organs`; hides the panel when it
     // belongs to one of them.
@@ -63,6 +72,7 @@ private:
     FindingCodes m_codes;
     std::array<bool, OrganNumber::OrganCount> m_ticked{};
     std::array<CaptionColour, OrganNumber::OrganCount> m_colours{};
+    std::array<int, OrganNumber::OrganCount> m_ownCounts{};
     QList<bool> m_panelTicks;
     int m_panelOrgan = 0;
     bool m_panelVisible = false;

@@ -5,6 +5,7 @@
 #include "RecordEngine.h"
 #include "RecordSchema.h"
 #include "RecordStorage.h"
+#include "ReportTextStore.h"
 #include "SqlStatement.h"
 
 #include <QFile>
@@ -65,9 +66,9 @@ std::optional<QList<FieldPair>> pairFields(const FieldList &source, const FieldL
 }
 
 // Copies what the database open on `db` holds into the new file at `path`
-// (made by Create, no search index) in one transaction: the deletion log and
-// the send queue (examinations still waiting for the picture archive stay
-// waiting) and, given `pairs`, the rows and side tables too, keeping the row
+// (made by Create, no search index) in one transaction: the deletion log, the
+// report templates and the send queue (examinations still waiting for the
+// picture archive stay waiting) and, given `pairs`, the rows and side tables too, keeping the row
 // ids (so the record order and the side tables' links). Tables of the same
 // definition go across page by page. A damaged page stops the copy.
 QString copyBySql(sqlite3 *db, const QString &path, const QList<FieldPair> *pairs)
@@ -85,6 +86,12 @@ QString copyBySql(sqlite3 *db, const QString &path, const QList<FieldPair> *pair
     if (hasTable(DeletionLog::TableName))
         statements.append("INSERT INTO upgraded." + QByteArray(DeletionLog::TableName) + " SELECT * FROM main." +
                           DeletionLog::TableName);
+    const RecordStorage::SchemaObject texts = ReportTextStore::table();
+    if (hasTable(texts.name.constData())) {
+        statements.append(QByteArray(texts.sql).replace(QByteArray("CREATE TABLE " + texts.name),
+                                                        QByteArray("CREATE TABLE upgraded." + texts.name)));
+        statements.append("INSERT INTO upgraded." + texts.name + " SELECT * FROM main." + texts.name);
+    }
     if (hasTable("send_queue")) {
         statements.append(
             RecordStorage::sendQueueTable().sql.replace("CREATE TABLE send_queue", "CREATE TABLE upgraded.send_queue"));

@@ -4,6 +4,7 @@
 #include "DeletionLog.h"
 #include "FileLock.h"
 #include "Gbk.h"
+#include "ReportTextStore.h"
 #include "SearchIndex.h"
 #include "SqlStatement.h"
 
@@ -240,11 +241,13 @@ SchemaObject sendQueueTable()
 QList<SchemaObject> optionalTables()
 {
     // The send queue of a workstation that sends; the deletion log of a file
-    // made before it (the first deletion adds it); SQLite's own statistics,
+    // made before it (the first deletion adds it); the report templates of a
+    // department that keeps some; SQLite's own statistics,
     // which ANALYZE (run by someone with the sqlite3 tool) writes and which
     // only guide its choice of index.
     return {sendQueueTable(),
             deletionLogTable(),
+            ReportTextStore::table(),
             {"table", "sqlite_stat1", "CREATE TABLE sqlite_stat1(tbl,idx,stat)"},
             {"table", "sqlite_stat4", "CREATE TABLE sqlite_stat4(tbl,idx,neq,nlt,ndlt,sample)"}};
 }

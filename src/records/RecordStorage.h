@@ -58,8 +58,8 @@ SchemaObject fieldsTable();
 // workstation that sends has it; a file may hold it or not.
 SchemaObject sendQueueTable();
 // The tables a file may hold or lack besides those of its fields (the send
-// queue, the deletion log in files made before it, and SQLite's statistics
-// tables that ANALYZE makes).
+// queue, the deletion log in files made before it, the report templates, and
+// SQLite's statistics tables that ANALYZE makes).
 QList<SchemaObject> optionalTables();
 // The deletion log's table.
 SchemaObject deletionLogTable();

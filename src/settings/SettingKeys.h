@@ -44,6 +44,13 @@ inline constexpr SettingKey VideoSourceDescription {u"set",  u"spy"};
 // The chosen video device path and its mode, e.g. "MJPG 1280x720 30/1".
 inline constexpr SettingKey VideoDevice            {u"set",  u"spsb"};
 inline constexpr SettingKey VideoMode              {u"set",  u"spgs"};
+// The checks before filing, each "0" for off, anything else for on:
+// measurement blanks left in the findings, the findings and the impression
+// answering each other, organs matching the sex, a name given.
+inline constexpr SettingKey CheckBlanks            {u"set",  u"jccl",  u"1"};
+inline constexpr SettingKey CheckPairing           {u"set",  u"jcdy",  u"1"};
+inline constexpr SettingKey CheckSex               {u"set",  u"jcxb",  u"1"};
+inline constexpr SettingKey CheckName              {u"set",  u"jcxm",  u"1"};
 // The hospital connection (DICOM); everything stays off until a peer is switched on.
 // This workstation's AE title, as the worklist and the archive know it.
 inline constexpr SettingKey DicomOwnAeTitle        {u"dicom", u"bjae", u"CHENGYING"};

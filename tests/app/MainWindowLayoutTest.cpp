@@ -156,12 +156,16 @@ void MainWindowLayoutTest::menus_data()
                           << QStringList{u"统计此日人数"_s, u"统计此月人数"_s,     u"统计此年人数"_s,    u"-"_s,
                                          u"删除此项"_s,     u"删除此月全部记录"_s, u"删除此年全部记录"_s};
     QTest::newRow("picture") << u"图片框右键"_s << QStringList{u"清空图片"_s};
-    QTest::newRow("font") << u"字体右键"_s << QStringList{u"字体大小(小五9磅,默认10磅,五号11磅,小四12磅,四号14磅)"_s};
+    QTest::newRow("font") << u"字体右键"_s
+                          << QStringList{u"插入常用语()"_s, u"字体大小(小五9磅,默认10磅,五号11磅,小四12磅,四号14磅)"_s};
     QTest::newRow("picture list") << u"图片列表右键"_s
                                   << QStringList{u"查看图片"_s, u"打开方式"_s, u"-"_s, u"删此项不删文件"_s,
                                                  u"删此项且删文件"_s};
     QTest::newRow("paper") << u"纸张右键"_s << QStringList{u"用16开纸打印"_s, u"用A4纸打印"_s};
     QTest::newRow("capture") << u"采集方式右键"_s << QStringList{u"通过采集卡取图"_s, u"通过视频框取图"_s};
+    QTest::newRow("checks before filing")
+        << u"备案检查菜单"_s
+        << QStringList{u"测量值未填写"_s, u"所见与提示不对应"_s, u"器官与性别不符"_s, u"姓名为空"_s};
     QTest::newRow("age unit") << u"年龄单位右键"_s << QStringList{u"岁"_s, u"月"_s, u"天"_s};
     QTest::newRow("address") << u"地址标识右键"_s << QStringList{u"地址"_s, u"住院号"_s, u"门诊号"_s, u"床号"_s};
 }

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -475,6 +476,97 @@ private slots:
         clock->time = QDateTime(QDate(2026, 12, 15), QTime(8, 0));
         startNew();
         QCOMPARE(date->date(), QDate(2026, 12, 15));
+    }
+
+    // Each check on the real window: one question listing what was found;
+    // 否 files nothing and keeps the form, 是 files anyway.
+    void checksBeforeFiling_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("sex");
+        QTest::addColumn<QString>("findings");
+        QTest::addColumn<QString>("impression");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("measurement blanks") << u"王小明"_s << u"女"_s << u"肝脏左叶前后径mm，右叶最大斜径mm。"_s
+                                            << u"肝未见明显异常声像。"_s << u"1、超声所见中还有2处测量值没有填写。"_s;
+        QTest::newRow("an organ without a conclusion")
+            << u"王小明"_s << u"女"_s << u"肝脏大小正常。\n胆囊形态大小正常。"_s << u"肝未见明显异常声像。"_s
+            << u"1、超声所见描述了胆囊，超声提示中却没有相应的结论。"_s;
+        QTest::newRow("a conclusion without a description")
+            << u"王小明"_s << u"女"_s << u"肝脏大小正常。"_s << u"1、脂肪肝。\n2、胆囊结石。"_s
+            << u"1、超声提示有胆囊的结论，超声所见中却没有相应的描述。"_s;
+        QTest::newRow("an organ of the other sex")
+            << u"王小明"_s << u"男"_s << u"子宫前位，大小正常。"_s << u"子宫未见明显异常声像。"_s
+            << u"1、性别为“男”，报告中却写有子宫。"_s;
+        QTest::newRow("no name") << u"　"_s << u"女"_s << u"肝脏大小正常。"_s << u"肝未见明显异常声像。"_s
+                                 << u"1、姓名没有填写。"_s;
+    }
+    void checksBeforeFiling()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, sex);
+        QFETCH(QString, findings);
+        QFETCH(QString, impression);
+        QFETCH(QString, found);
+        MainWindow &w = openLoggedIn();
+        fillForm(w);
+        type(w, u"姓名编辑框"_s, name);
+        type(w, u"性别编辑框"_s, sex);
+        type(w, u"超声所见编辑框"_s, findings);
+        type(w, u"超声提示编辑框"_s, impression);
+        RecordEngine &engine = w.database().engine();
+
+        m_f->messages->answer = false;
+        file(w);
+        QCOMPARE(m_f->messages->shown.size(), 1);
+        const RecordingMessageBoxes::Shown question = m_f->messages->shown.first();
+        QCOMPARE(question.title, u"询问"_s);
+        QCOMPARE(question.icon, MessageBoxes::Icon::Question);
+        QVERIFY2(question.text.startsWith(u"记录备案前的检查发现：\n"_s + found + u"\n\n是否仍然备案？"_s),
+                 qPrintable(question.text));
+        QCOMPARE(engine.RecordCount(), 0);
+        QCOMPARE(caption(w), u"记录备案"_s);
+        QCOMPARE(named<QPlainTextEdit>(&w, u"超声所见编辑框"_s)->toPlainText(), findings);
+
+        m_f->messages->answer = true;
+        file(w);
+        QCOMPARE(m_f->messages->shown.size(), 2);
+        QCOMPARE(engine.RecordCount(), 3);
+        QCOMPARE(caption(w), u"记录成功！"_s);
+    }
+
+    // Switched off on the settings page, kept in set.dll and shown so at
+    // the next start; a switched-off check asks nothing.
+    void checksSwitchedOff()
+    {
+        MainWindow &w = openLoggedIn();
+        auto *menu = named<QMenu>(&w, u"备案检查菜单"_s);
+        QCOMPARE(named<QPushButton>(&w, u"备案检查按钮"_s)->menu(), menu);
+        const QStringList items{u"测量值未填写"_s, u"所见与提示不对应"_s, u"器官与性别不符"_s, u"姓名为空"_s};
+        for (const QString &item : items) {
+            QVERIFY(named<QAction>(menu, item)->isChecked());
+            named<QAction>(menu, item)->trigger();
+        }
+        const SettingsStore settings(m_f->runDir.path());
+        for (const QString &key : {u"jccl"_s, u"jcdy"_s, u"jcxb"_s, u"jcxm"_s})
+            QCOMPARE(settings.ReadValue(u"set"_s, key), u"0"_s);
+
+        fillForm(w);
+        type(w, u"姓名编辑框"_s, QString());
+        type(w, u"性别编辑框"_s, u"男"_s);
+        type(w, u"超声所见编辑框"_s, u"子宫前位，内膜厚mm。"_s);
+        type(w, u"超声提示编辑框"_s, QString());
+        file(w);
+        QVERIFY(m_f->messages->shown.isEmpty());
+        QCOMPARE(w.database().engine().RecordCount(), 3);
+
+        // One switched on again; the next window reads the switches from set.dll.
+        named<QAction>(menu, items.at(3))->trigger();
+        m_f->window.reset();
+        m_f->open();
+        auto *next = named<QMenu>(m_f->window.get(), u"备案检查菜单"_s);
+        for (int i = 0; i < items.size(); ++i)
+            QCOMPARE(named<QAction>(next, items.at(i))->isChecked(), i == 3);
     }
 };
 

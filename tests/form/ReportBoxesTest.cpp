@@ -34,6 +34,8 @@ private slots:
     void fontMenuOpens();
     void fontSizeChosen_data();
     void fontSizeChosen();
+    void tabMovesToTheNextBlank_data();
+    void tabMovesToTheNextBlank();
 };
 
 void ReportBoxesTest::captionDoubleClickEmptiesItsBox_data()
@@ -148,6 +150,95 @@ void ReportBoxesTest::fontSizeChosen()
     QCOMPARE(window.values().InputFontSize, points);
     QCOMPARE(SettingsStore(fixture.runDir.path()).ReadValue(u"set"_s, u"ztdx"_s), QString::number(points));
     QVERIFY(fixture.messages->shown.isEmpty());
+}
+
+// clang-format off
+void ReportBoxesTest::tabMovesToTheNextBlank_data()
+{
+    QTest::addColumn<QStringList>("organs");
+    QTest::addColumn<QString>("compose");
+    QTest::addColumn<QString>("box");
+    // Each stop as the three characters before the cursor, "|", and the two after it.
+    QTest::addColumn<QStringList>("stops");
+    QTest::newRow("liver") << QStringList{u"肝脏选择框"_s} << u"正常描述按钮"_s << u"超声所见编辑框"_s
+                           << QStringList{u"前后径|mm"_s, u"大斜径|mm"_s, u"干内径|mm"_s, u"管内径|mm"_s};
+    QTest::newRow("thyroid: both blanks of each size")
+        << QStringList{u"甲状腺选择框"_s} << u"正常描述按钮"_s << u"超声所见编辑框"_s
+        << QStringList{u"右侧叶|mm"_s, u"mmX|mm"_s, u"mmX|mm"_s, u"左侧叶|mm"_s, u"mmX|mm"_s, u"mmX|mm"_s,
+                       u"，峡部|mm"_s};
+    QTest::newRow("early pregnancy: weeks and days")
+        << QStringList{u"早孕选择框"_s} << u"正常描述按钮"_s << u"超声所见编辑框"_s
+        << QStringList{u"，大小|mm"_s, u"mmX|mm"_s, u"mmX|mm"_s, u"，大小|mm"_s, u"mmX|mm"_s, u"mmX|mm"_s,
+                       u"顶臀长|mm"_s, u"当于孕|周天"_s, u"于孕周|天）"_s};
+    QTest::newRow("mid-late pregnancy: heart rate, no stop at S/D")
+        << QStringList{u"中晚孕选择框"_s} << u"正常描述按钮"_s << u"超声所见编辑框"_s
+        << QStringList{u"双顶径|mm"_s, u"，头围|mm"_s, u"股骨长|mm"_s, u"，胎心|次/"_s, u"壁，厚|mm"_s,
+                       u"颈内口|mm"_s, u"水深径|mm"_s, u"水指数|mm"_s};
+    QTest::newRow("kidneys: a text without blanks") << QStringList{u"右肾选择框"_s, u"左肾选择框"_s}
+                                                    << u"正常描述按钮"_s << u"超声所见编辑框"_s << QStringList();
+    QTest::newRow("impression: the day of the cycle")
+        << QStringList{u"排卵选择框"_s} << u"正常结论按钮"_s << u"超声提示编辑框"_s << QStringList{u"月经第|天监"_s};
+}
+// clang-format on
+
+void ReportBoxesTest::tabMovesToTheNextBlank()
+{
+    QFETCH(QStringList, organs);
+    QFETCH(QString, compose);
+    QFETCH(QString, box);
+    QFETCH(QStringList, stops);
+    WindowFixture fixture;
+    MainWindow &window = openDiagnosisPage(fixture);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    for (const QString &organ : organs)
+        named<QAbstractButton>(&window, organ)->click();
+    named<QAbstractButton>(&window, compose)->click();
+    auto *edit = named<QPlainTextEdit>(&window, box);
+    const QString text = edit->toPlainText();
+    QVERIFY(!text.isEmpty());
+    auto context = [&]() -> QString {
+        const int at = edit->textCursor().position();
+        return text.mid(at - 3, 3) + u'|' + text.mid(at, 2);
+    };
+
+    // Forward from the start, to the last blank; then Tab leaves the box.
+    edit->setFocus();
+    edit->moveCursor(QTextCursor::Start);
+    QStringList seen;
+    for (int i = 0; i < 40 && edit->hasFocus(); ++i) {
+        QTest::keyClick(edit, Qt::Key_Tab);
+        if (edit->hasFocus()) {
+            seen << context();
+            QVERIFY(!edit->textCursor().hasSelection());
+        }
+    }
+    QCOMPARE(seen, stops);
+    QVERIFY(!edit->hasFocus());
+    QCOMPARE(edit->toPlainText(), text);
+
+    // Backward from the end.
+    edit->setFocus();
+    edit->moveCursor(QTextCursor::End);
+    seen.clear();
+    for (int i = 0; i < 40 && edit->hasFocus(); ++i) {
+        QTest::keyClick(edit, Qt::Key_Tab, Qt::ShiftModifier);
+        if (edit->hasFocus())
+            seen.prepend(context());
+    }
+    QCOMPARE(seen, stops);
+    QVERIFY(!edit->hasFocus());
+
+    // A number typed at a stop fills it: Tab goes on to the next one.
+    if (stops.size() >= 2) {
+        edit->setFocus();
+        edit->moveCursor(QTextCursor::Start);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QTest::keyClicks(edit, u"12"_s);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        const int at = edit->textCursor().position();
+        QCOMPARE(edit->toPlainText().mid(at - 3, 3) + u'|' + edit->toPlainText().mid(at, 2), stops.at(1));
+    }
 }
 
 QTEST_MAIN(ReportBoxesTest)

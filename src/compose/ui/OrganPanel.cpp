@@ -131,12 +131,42 @@ void OrganPanel::ResetOrganSelection()
 
 void OrganPanel::ComposeFindings()
 {
-    appendTo(m_findingsBox, FindingsComposer::composeFindings(m_state));
+    appendTo(m_findingsBox, FindingsComposer::composeFindings(m_state, m_wording));
 }
 
 void OrganPanel::ComposeImpression()
 {
-    appendTo(m_impressionBox, ImpressionComposer::composeImpression(m_state));
+    appendTo(m_impressionBox, ImpressionComposer::composeImpression(m_state, m_wording));
+}
+
+void OrganPanel::setWording(const ReportWording &wording)
+{
+    for (const Organ &organ : OrganCatalogue::organs()) {
+        const QList<OwnFinding> &before = m_wording.ownFindings(organ.number);
+        const QList<OwnFinding> &after = wording.ownFindings(organ.number);
+        if (before == after)
+            continue;
+        QList<int> moved;
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            qsizetype now = -1;
+            for (qsizetype j = 0; j < after.size() && now < 0; ++j) {
+                if (after.at(j).name == before.at(i).name)
+                    now = j;
+            }
+            // A finding renamed in place keeps its tick.
+            if (now < 0 && before.size() == after.size())
+                now = i;
+            moved.append(int(now));
+        }
+        m_state.setOwnFindings(organ.number, int(after.size()), moved);
+    }
+    m_wording = wording;
+    if (m_state.panelOrgan() != 0) {
+        const int row = m_list->currentRow();
+        fillList();
+        m_list->setCurrentRow(std::min(row, m_list->count() - 1));
+    }
+    refresh();
 }
 
 void OrganPanel::QuickRemark()
@@ -194,7 +224,11 @@ void OrganPanel::fillList()
     const Organ *organ = OrganCatalogue::organ(m_listedOrgan);
     if (organ == nullptr)
         return;
-    for (const QString &disease : organ->diseases) {
+    QStringList entries = organ->diseases;
+    // The department's own findings follow the built-in ones.
+    for (const OwnFinding &own : m_wording.ownFindings(m_listedOrgan))
+        entries.append(own.name);
+    for (const QString &disease : std::as_const(entries)) {
         auto *item = new QListWidgetItem(disease, m_list);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReportWording.h"
 #include "SelectionState.h"
 
 #include <QList>
@@ -25,6 +26,12 @@ public:
     explicit OrganPanel(QWidget *window);
 
     const SelectionState &selection() const { return m_state; }
+    const ReportWording &wording() const { return m_wording; }
+
+    // The department's own findings and normal sentences from now on. Own
+    // findings ticked for the examination in hand stay ticked where they are
+    // still listed (by name, or in place when only their texts changed).
+    void setWording(const ReportWording &wording);
 
     // "清空选择"; also run when a new examination starts.
     void ResetOrganSelection();
@@ -48,6 +55,7 @@ private:
     void fillList();
 
     SelectionState m_state;
+    ReportWording m_wording;
     QGroupBox *m_quickGroup;
     TabControl *m_organTabs;
     QFrame *m_panel;

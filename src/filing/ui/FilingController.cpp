@@ -15,6 +15,8 @@
 #include "RecordDatabaseSession.h"
 #include "RecordTreeModel.h"
 #include "RecordsPage.h"
+#include "ReportCheck.h"
+#include "SettingKeys.h"
 #include "SettingsPage.h"
 #include "SettingsStore.h"
 #include "TextSpaces.h"
@@ -106,8 +108,33 @@ QString FilingController::unstorableName(const ExaminationEntry &entry)
     return {};
 }
 
+bool FilingController::confirmReport() const
+{
+    const SettingsStore &settings = *m_s.settings;
+    ReportCheck::Rules rules;
+    rules.blanks = SettingsPage::checkIsOn(settings, SettingKeys::CheckBlanks);
+    rules.pairing = SettingsPage::checkIsOn(settings, SettingKeys::CheckPairing);
+    rules.sex = SettingsPage::checkIsOn(settings, SettingKeys::CheckSex);
+    rules.name = SettingsPage::checkIsOn(settings, SettingKeys::CheckName);
+    const ReportCheck::Form form{control<QLineEdit>(u"姓名编辑框"_s)->text(),
+                                 control<QLineEdit>(u"性别编辑框"_s)->text(),
+                                 control<QPlainTextEdit>(u"超声所见编辑框"_s)->toPlainText(),
+                                 control<QPlainTextEdit>(u"超声提示编辑框"_s)->toPlainText()};
+    const QStringList problems = ReportCheck::problems(form, rules);
+    if (problems.isEmpty())
+        return true;
+    QString text = u"记录备案前的检查发现：\n"_s;
+    for (qsizetype i = 0; i < problems.size(); ++i)
+        text += QString::number(i + 1) + u"、"_s + problems.at(i) + u"\n"_s;
+    text += u"\n是否仍然备案？（这些检查可在设置页的“备案前检查”中关闭）"_s;
+    return m_s.messages->ask(m_s.window, u"询问"_s, text);
+}
+
 void FilingController::FileExamination()
 {
+    // The doctor decides; the check never stops a filing by itself.
+    if (!confirmReport())
+        return;
     QCoreApplication::processEvents();
     setCaption(u"记录失败！"_s);
 

@@ -35,6 +35,9 @@ signals:
 
 private:
     ExaminationEntry readForm() const;
+    // The checks before filing that the settings page leaves on; true when
+    // nothing was found or the doctor files anyway.
+    bool confirmReport() const;
     // Why a name on the form cannot be kept in the settings file's lists, or
     // nothing when every name can.
     static QString unstorableName(const ExaminationEntry &entry);

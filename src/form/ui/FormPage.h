@@ -32,6 +32,9 @@ public:
     // the doctor list becomes the department's stored doctors.
     void showDepartment(const QString &department, const QString &doctor);
 
+    // The report boxes' conveniences, whose menu the phrases join.
+    ReportBoxes *reportBoxes() const { return m_reportBoxes; }
+
     // The department text, spaces removed, when its list last dropped down.
     const QString &departmentBeforeDropDown() const { return m_departmentBeforeDropDown; }
 

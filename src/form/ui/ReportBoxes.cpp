@@ -1,6 +1,7 @@
 #include "ReportBoxes.h"
 
 #include "FindControl.h"
+#include "MeasurementBlanks.h"
 #include "MessageBoxes.h"
 #include "ProcessValues.h"
 #include "SettingKeys.h"
@@ -8,6 +9,7 @@
 #include "StartupSettings.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -44,6 +46,11 @@ ReportBoxes::ReportBoxes(const PageContext &context, QObject *parent)
         m_viewports.append(m_boxes.constLast()->viewport());
         m_viewports.constLast()->installEventFilter(this);
     }
+    // Tab leaves the findings and impression boxes once no blank is left.
+    for (int i : {0, 1}) {
+        m_boxes.at(i)->setTabChangesFocus(true);
+        m_boxes.at(i)->installEventFilter(this);
+    }
 
     auto *sizes = findControl<QMenu>(m_fontMenu, u"字体大小"_s);
     for (const FontSizeItem &item : fontSizeItems) {
@@ -62,9 +69,35 @@ void ReportBoxes::applyFontSize(int points)
     }
 }
 
+bool ReportBoxes::moveToBlank(QPlainTextEdit *box, bool forward)
+{
+    const QString text = box->toPlainText();
+    QTextCursor cursor = box->textCursor();
+    const int blank = forward ? MeasurementBlanks::next(text, cursor.position())
+                              : MeasurementBlanks::previous(text, cursor.position());
+    if (blank < 0)
+        return false;
+    // A plain text box counts a line break as one position, as the text does.
+    cursor.setPosition(blank);
+    box->setTextCursor(cursor);
+    box->ensureCursorVisible();
+    return true;
+}
+
 bool ReportBoxes::eventFilter(QObject *watched, QEvent *event)
 {
     const auto type = event->type();
+    if (type == QEvent::KeyPress && (watched == m_boxes.at(0) || watched == m_boxes.at(1))) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+        if (modifiers != Qt::NoModifier)
+            return false;
+        if (key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier))
+            return moveToBlank(static_cast<QPlainTextEdit *>(watched), true);
+        if (key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Tab)
+            return moveToBlank(static_cast<QPlainTextEdit *>(watched), false);
+        return false;
+    }
     if (type == QEvent::MouseButtonDblClick) {
         const int caption = m_captions.indexOf(watched);
         if (caption >= 0 && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
@@ -84,6 +117,8 @@ bool ReportBoxes::eventFilter(QObject *watched, QEvent *event)
     if (type == opens) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::RightButton) {
+            m_menuBox = m_boxes.at(box);
+            emit menuOpening(m_menuBox);
             m_fontMenu->popup(mouse->globalPosition().toPoint());
             return true;
         }

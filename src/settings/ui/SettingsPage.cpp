@@ -16,7 +16,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +26,18 @@ namespace {
 
 // Position of the settings page in the tab control.
 constexpr int SettingsPageIndex = 3;
+
+// The items of "备案检查菜单" and the switches they keep.
+struct CheckSwitch {
+    const char16_t *item;
+    const SettingKey &key;
+};
+const CheckSwitch checkSwitches[] = {
+    {u"测量值未填写", SettingKeys::CheckBlanks},
+    {u"所见与提示不对应", SettingKeys::CheckPairing},
+    {u"器官与性别不符", SettingKeys::CheckSex},
+    {u"姓名为空", SettingKeys::CheckName},
+};
 
 } // namespace
 
@@ -43,6 +57,13 @@ SettingsPage::SettingsPage(const PageContext &context, FontSizeRoutine chooseFon
         connect(findControl<QPushButton>(context.window, QString::fromUtf16(name)), &QPushButton::clicked, this,
                 handler);
     connect(combo(u"送检医师所在科组合框"_s), &QComboBox::activated, this, &SettingsPage::onDoctorDepartmentPicked);
+    auto *checks = findControl<QMenu>(context.window, u"备案检查菜单"_s);
+    findControl<QPushButton>(context.window, u"备案检查按钮"_s)->setMenu(checks);
+    for (const CheckSwitch &check : checkSwitches) {
+        QAction *action = findControl<QAction>(checks, QString::fromUtf16(check.item));
+        const SettingKey &key = check.key;
+        connect(action, &QAction::toggled, this, [this, action, &key](bool on) { onCheckSwitched(action, key, on); });
+    }
     connect(findControl<TabControl>(context.window, u"高级选择夹1"_s), &TabControl::currentChanged, this,
             &SettingsPage::onPageChanged);
 }
@@ -58,6 +79,26 @@ void SettingsPage::applyStartupSettings(const StartupSettings &settings)
     findControl<QLineEdit>(m_context.window, u"报告单标题编辑框"_s)->setText(settings.reportTitle);
     combo(u"报告单纸张组合框"_s)->setCurrentIndex(settings.paperA4 ? 1 : 0);
     findControl<QLineEdit>(m_context.window, u"软件标题编辑框"_s)->setText(settings.windowCaption);
+    auto *checks = findControl<QMenu>(m_context.window, u"备案检查菜单"_s);
+    for (const CheckSwitch &check : checkSwitches) {
+        QAction *action = findControl<QAction>(checks, QString::fromUtf16(check.item));
+        const QSignalBlocker blocker(action);
+        action->setChecked(checkIsOn(*m_context.settings, check.key));
+    }
+}
+
+bool SettingsPage::checkIsOn(const SettingsStore &settings, const SettingKey &key)
+{
+    return settings.read(key).trimmed() != u"0";
+}
+
+void SettingsPage::onCheckSwitched(QAction *action, const SettingKey &key, bool on)
+{
+    if (m_context.settings->write(key, on ? u"1"_s : u"0"_s))
+        return;
+    const QSignalBlocker blocker(action);
+    action->setChecked(!on);
+    refuseWrite();
 }
 
 QComboBox *SettingsPage::combo(const QString &name) const

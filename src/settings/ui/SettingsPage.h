@@ -6,8 +6,11 @@
 
 #include <functional>
 
+class QAction;
 class QComboBox;
 class QString;
+class SettingsStore;
+struct SettingKey;
 struct StartupSettings;
 
 // The department lists of the diagnosis, settings and records pages, which
@@ -31,6 +34,9 @@ public:
     // Every box shows what the settings file holds now.
     void applyStartupSettings(const StartupSettings &settings);
 
+    // Whether a check before filing is switched on (the items of "备案检查菜单").
+    static bool checkIsOn(const SettingsStore &settings, const SettingKey &key);
+
 private:
     QComboBox *combo(const QString &name) const;
     void notify(const QString &text);
@@ -48,6 +54,7 @@ private:
     void onReportTitleButton();
     void onPaperButton();
     void onPageChanged(int index);
+    void onCheckSwitched(QAction *action, const SettingKey &key, bool on);
 
     void addDepartment(const QString &name);
     void deleteDepartment(const QString &name);
