@@ -375,9 +375,14 @@ bool PgConnection::exec(const QByteArray &sql, const QList<QVariant> &values, Pg
             types[at] = ByteaOid;
             formats[at] = 1;
             break;
-        default:
-            storage[at] = v.toString().toUtf8();
+        default: {
+            // Text on the server holds no NUL, and libpq would end the value
+            // at one: it is left out, never what follows it.
+            QString text = v.toString();
+            text.remove(QChar(0));
+            storage[at] = text.toUtf8();
             break;
+        }
         }
         // A non-null pointer even for an empty value, which is not NULL.
         data[at] = storage[at].constData();

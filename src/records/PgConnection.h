@@ -76,7 +76,8 @@ public:
 
     // Runs one statement; `values` are bound to $1, $2, ... (integers as
     // bigint, doubles as double precision, bytes as bytea, text untyped so
-    // that the column decides). With `result`, its rows go there.
+    // that the column decides; a NUL character, which the server's text
+    // cannot hold, is left out of it). With `result`, its rows go there.
     bool exec(const QByteArray &sql, const QList<QVariant> &values = {}, PgResult *result = nullptr);
     // Several statements without values, in one round trip; the last one's
     // rows go to `last`.

@@ -198,7 +198,8 @@ bool PostgresCluster::makeCluster()
         return false;
 
     // Loopback only, sockets inside the folder, and no waiting on the disk:
-    // the cluster lives for one test run.
+    // the cluster lives for one test run. Commits still reach the system
+    // before they return, so that a killed server keeps what it committed.
     QFile config(folder() + u"/data/postgresql.conf"_s);
     if (!config.open(QIODevice::Append))
         return fail(u"cannot write the server's configuration"_s);
@@ -206,7 +207,7 @@ bool PostgresCluster::makeCluster()
                  "unix_socket_directories = '" +
                  QFile::encodeName(folder()) +
                  "'\n"
-                 "fsync = off\nfull_page_writes = off\nsynchronous_commit = off\n"
+                 "fsync = off\nfull_page_writes = off\n"
                  "shared_buffers = 16MB\nmax_connections = 50\n");
     m_made = true;
     return true;
