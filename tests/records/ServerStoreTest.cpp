@@ -6,6 +6,7 @@
 #include "FailureReason.h"
 #include "Filing.h"
 #include "PostgresCluster.h"
+#include "RecordDatabaseSession.h"
 #include "RecordDeletion.h"
 #include "RecordEngine.h"
 #include "RecordSchema.h"
@@ -356,6 +357,17 @@ private slots:
         QVERIFY(engine.Write(F::姓名, QString(u"张\0三"_s)));
         QCOMPARE(engine.Read(F::描述).toString(), u"肝胆"_s);
         QCOMPARE(engine.Read(F::姓名).toString(), u"张三"_s);
+    }
+
+    // Until the window's every operation works on a server, the window
+    // opens and makes files only.
+    void windowOpensNoServerYet()
+    {
+        const QString address = freshRecords();
+        RecordDatabaseSession session;
+        QCOMPARE(session.open(address), RecordDatabaseSession::OpenResult::Failed);
+        QVERIFY(!session.engine().IsOpen(RecordSchema::DatabaseAlias));
+        QCOMPARE(session.create(freshDatabase()), RecordDatabaseSession::CreateResult::Failed);
     }
 
     // Last: the cluster is killed and started again.
