@@ -1,4 +1,5 @@
 #include "RecordEngine.h"
+#include "DeletionLog.h"
 #include "FieldCodec.h"
 #include "StoreUnderTest.h"
 
@@ -480,6 +481,46 @@ private slots:
         QCOMPARE(engine.Read(u"name"_s).toString(), u"一个很长"_s); // cut to 8 bytes
         QCOMPARE(engine.Read(u"when"_s).toDateTime(), QDateTime());
         QCOMPARE(engine.Read(u"flag"_s).toBool(), false);
+    }
+
+    // The log is read a page at a time, newest first, its long texts cut
+    // where the database holds them.
+    void deletionLogPages()
+    {
+        RecordEngine engine;
+        QVERIFY(createOpen(engine, u"log"_s));
+        const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 5));
+        const QString longPath = QString(DeletionLog::ShownPathLength + 1, u'径');
+        QStringList manyNames;
+        for (int i = 0; i < 400; ++i)
+            manyNames << u"病人%1"_s.arg(i);
+        const QList<DeletionLogEntry> written = {
+            {when, u"2008年\\3月"_s, 2, {u"张三"_s, u"李四"_s}},
+            {when.addDays(1), longPath, 400, manyNames},
+            {when.addDays(2), u"2009年"_s, 0, {}},
+        };
+        for (const DeletionLogEntry &entry : written)
+            QVERIFY(engine.LogDeletion(entry));
+        qint64 count = 0;
+        QVERIFY(engine.CountDeletionLog(&count));
+        QCOMPARE(count, 3);
+        QList<DeletionLogEntry> all;
+        QVERIFY(engine.ReadDeletionLog(&all));
+        QCOMPARE(all, (QList<DeletionLogEntry>{written[2], written[1], written[0]}));
+
+        DeletionLog::Page page;
+        QVERIFY(engine.ReadDeletionLogPage(0, 2, &page));
+        QCOMPARE(page.ids.size(), 2);
+        QCOMPARE(page.entries.at(0).path, u"2009年"_s);
+        QCOMPARE(page.entries.at(0).names, QStringList{QString()});
+        QCOMPARE(page.entries.at(1).path, longPath.left(DeletionLog::ShownPathLength) + u'…');
+        const QString joined = manyNames.join(u"、"_s);
+        QCOMPARE(page.entries.at(1).names, QStringList{joined.left(DeletionLog::ShownNamesLength) + u'…'});
+        QCOMPARE(page.entries.at(1).count, 400);
+        QVERIFY(engine.ReadDeletionLogPage(page.ids.last(), 2, &page));
+        QCOMPARE(page.ids.size(), 1);
+        QCOMPARE(page.entries.at(0).names, QStringList{u"张三、李四"_s});
+        QCOMPARE(page.entries.at(0).time, when);
     }
 
     void copyToWritesAFullCopy()

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -357,6 +358,34 @@ private slots:
         QVERIFY(engine.Write(F::姓名, QString(u"张\0三"_s)));
         QCOMPARE(engine.Read(F::描述).toString(), u"肝胆"_s);
         QCOMPARE(engine.Read(F::姓名).toString(), u"张三"_s);
+    }
+
+    // A file's records append to a database on the server value by value,
+    // memos and pictures with them, in one transaction.
+    void fileAppendsToTheServer()
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(u"room.edb"_s);
+        RecordEngine engine;
+        QVERIFY(CreateRecordDatabase(engine, file));
+        QVERIFY(engine.Open(file, Alias));
+        for (const QString &name : {u"甲"_s, u"乙"_s})
+            QVERIFY(Filing::FileExamination(engine, entryOn(QDate(2023, 2, 3), name)).ok);
+        QVERIFY(engine.Close(Alias));
+        QVERIFY(engine.Open(file, u"file"_s));
+        const QString address = freshRecords();
+        QVERIFY(engine.Open(address, Alias));
+        QVERIFY2(engine.AppendFrom(u"file"_s), qPrintable(engine.lastError()));
+        engine.CloseAll();
+        QVERIFY(engine.Open(address, Alias));
+        const QList<Node> nodes = nodesOf(engine);
+        QCOMPARE(treeFault(nodes), QString());
+        QCOMPARE(nodes.size(), 4);
+        QVERIFY(engine.GoTo(4));
+        QCOMPARE(engine.Read(F::姓名).toString(), u"乙"_s);
+        QCOMPARE(engine.Read(F::描述).toString(), u"肝脏大小形态正常。"_s);
+        QCOMPARE(engine.Read(F::图象).toByteArray(), QByteArray(2048, '\xd8'));
+        QCOMPARE(engine.Read(F::地址标识).toInt(), 1);
     }
 
     // Until the window's every operation works on a server, the window
