@@ -30,6 +30,10 @@ enum TypeOid : Oid {
     VoidOid = 2278,
 };
 
+// Statements kept prepared on the server per connection; the store's are a
+// few dozen, and statements beyond these are planned each time.
+constexpr qsizetype MaxPrepared = 256;
+
 // The oldest server whose SQL the store's statements use.
 constexpr int OldestServer = 120000;
 
@@ -234,6 +238,7 @@ void PgConnection::cancel()
 
 void PgConnection::close()
 {
+    m_prepared.clear();
     if (m_cancel)
         m_cancel->renew(nullptr);
     if (m_conn)
@@ -289,6 +294,7 @@ bool PgConnection::reconnect()
 {
     if (!m_conn)
         return open(m_address);
+    m_prepared.clear(); // they went with the old session
     PQreset(m_conn);
     if (PQstatus(m_conn) != CONNECTION_OK)
         return failConnection(CannotConnect);
@@ -388,8 +394,28 @@ bool PgConnection::exec(const QByteArray &sql, const QList<QVariant> &values, Pg
         data[at] = storage[at].constData();
         lengths[at] = int(storage[at].size());
     }
-    PGresult *raw = PQexecParams(m_conn, sql.constData(), count, types.data(), data.data(), lengths.data(),
-                                 formats.data(), 1);
+    // A statement run before is run as the server prepared it then: no
+    // parsing and planning again for the statements every filing repeats.
+    QByteArray key = sql;
+    key.append(reinterpret_cast<const char *>(types.data()), qsizetype(types.size() * sizeof(Oid)));
+    QByteArray name = m_prepared.value(key);
+    if (name.isEmpty() && m_prepared.size() < MaxPrepared) {
+        const QByteArray candidate = "chengying_" + QByteArray::number(m_prepared.size() + 1);
+        PGresult *prepared = PQprepare(m_conn, candidate.constData(), sql.constData(), count, types.data());
+        const bool ok = prepared && PQresultStatus(prepared) == PGRES_COMMAND_OK;
+        if (!ok) {
+            failResult(prepared);
+            PQclear(prepared);
+            return false;
+        }
+        PQclear(prepared);
+        m_prepared.insert(key, candidate);
+        name = candidate;
+    }
+    PGresult *raw = name.isEmpty() ? PQexecParams(m_conn, sql.constData(), count, types.data(), data.data(),
+                                                  lengths.data(), formats.data(), 1)
+                                   : PQexecPrepared(m_conn, name.constData(), count, data.data(), lengths.data(),
+                                                    formats.data(), 1);
     const ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         failResult(raw);

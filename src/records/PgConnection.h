@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -106,6 +107,8 @@ private:
 
     pg_conn *m_conn = nullptr;
     std::shared_ptr<CancelHandle> m_cancel;
+    // Statements prepared on the server, by their text and value types.
+    QHash<QByteArray, QByteArray> m_prepared;
     ServerAddress m_address;
     DatabaseFailure m_failure;
 };

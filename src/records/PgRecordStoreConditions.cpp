@@ -133,17 +133,12 @@ double PgRecordStore::extreme(bool maximum, int field, const Condition &conditio
         const QByteArray where = whereSql(condition, &binds);
         if (where.isEmpty())
             return 0;
+        // The extreme and the first record holding it in one round trip.
         const QByteArray column = columnFor(field);
-        PgResult value;
-        if (!exec("SELECT " + QByteArray(maximum ? "max(" : "min(") + column + ")::bigint FROM records" + where,
-                  binds, &value) ||
-            value.rows() != 1 || value.isNull(0, 0))
-            return 0;
-        const qint64 found = value.integer(0, 0);
-        binds.append(found);
         PgResult first;
-        if (!exec("SELECT rid FROM records" + where + " AND " + column + " = $" + QByteArray::number(binds.size()) +
-                      " ORDER BY rid LIMIT 1",
+        if (!exec("SELECT rid, " + column + "::bigint FROM records" + where + " AND " + column + " = (SELECT " +
+                      QByteArray(maximum ? "max(" : "min(") + column + ") FROM records" + where +
+                      ") ORDER BY rid LIMIT 1",
                   binds, &first) ||
             first.rows() != 1)
             return 0;
@@ -151,7 +146,7 @@ double PgRecordStore::extreme(bool maximum, int field, const Condition &conditio
         if (number == 0)
             return 0;
         m_pos = number;
-        return double(found);
+        return double(first.integer(0, 1));
     }
     std::vector<qint64> rows;
     if (!candidates(condition, NoBound, 0, &rows))

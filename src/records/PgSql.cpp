@@ -33,6 +33,10 @@ bool PgSql::failed()
 
 bool PgSql::run(const QByteArray &sql, const QList<QVariant> &values, QList<Row> *rows, qint64 *changed)
 {
+    // Outside a transaction a connection the server dropped is made again,
+    // as the records' own statements do.
+    if (!m_connection.isOpen() && !m_ownTransaction && !m_recordsTransaction() && !m_connection.reconnect())
+        return failed();
     PgResult result;
     if (!m_connection.exec(serverPlaceholders(sql), values, &result))
         return failed();
@@ -72,7 +76,10 @@ bool PgSql::transaction(const std::function<bool()> &work)
         return failed();
     if (!m_connection.exec("BEGIN"))
         return failed();
-    if (!work() || !m_connection.exec("COMMIT")) {
+    m_ownTransaction = true;
+    const bool done = work();
+    m_ownTransaction = false;
+    if (!done || !m_connection.exec("COMMIT")) {
         if (m_failure.detail.isEmpty())
             failed();
         const DatabaseFailure failure = m_failure;

@@ -33,4 +33,5 @@ private:
     std::function<bool()> m_recordsTransaction;
     DatabaseFailure m_failure;
     bool m_busy = false;
+    bool m_ownTransaction = false; // inside transaction()
 };
