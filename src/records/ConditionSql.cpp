@@ -2,7 +2,9 @@
 
 #include "FieldCodec.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <iterator>
 
@@ -25,8 +27,10 @@ struct OpForm {
     // numbers within the tolerance compare equal.
     const char *numberSql;
     std::array<int, 2> slack;
-    // On text and date fields (dates are stored as sortable text).
+    // On text and date fields (dates are stored as sortable text), in a file
+    // and on a server.
     const char *textSql;
+    const char *serverTextSql;
     // On memo fields, tested in memory.
     bool (*textTest)(const QString &value, const QString &needle);
     // On byte fields, tested in memory. Bytes have no order: every operator
@@ -36,21 +40,21 @@ struct OpForm {
 
 // clang-format off
 constexpr OpForm Forms[] = {
-    {Op::Equal,          "$ BETWEEN ? AND ?",     {-1, +1}, "$ = ?",
+    {Op::Equal,          "$ BETWEEN ? AND ?",     {-1, +1}, "$ = ?",           "$ = ?",
      [](const QString &v, const QString &n) { return v == n; },          true},
-    {Op::NotEqual,       "$ NOT BETWEEN ? AND ?", {-1, +1}, "$ <> ?",
+    {Op::NotEqual,       "$ NOT BETWEEN ? AND ?", {-1, +1}, "$ <> ?",          "$ <> ?",
      [](const QString &v, const QString &n) { return v != n; },          false},
-    {Op::Less,           "$ < ?",                 {-1},     "$ < ?",
+    {Op::Less,           "$ < ?",                 {-1},     "$ < ?",           "$ < ?",
      [](const QString &v, const QString &n) { return v < n; },           true},
-    {Op::LessOrEqual,    "$ <= ?",                {+1},     "$ <= ?",
+    {Op::LessOrEqual,    "$ <= ?",                {+1},     "$ <= ?",          "$ <= ?",
      [](const QString &v, const QString &n) { return v <= n; },          true},
-    {Op::Greater,        "$ > ?",                 {+1},     "$ > ?",
+    {Op::Greater,        "$ > ?",                 {+1},     "$ > ?",           "$ > ?",
      [](const QString &v, const QString &n) { return v > n; },           true},
-    {Op::GreaterOrEqual, "$ >= ?",                {-1},     "$ >= ?",
+    {Op::GreaterOrEqual, "$ >= ?",                {-1},     "$ >= ?",          "$ >= ?",
      [](const QString &v, const QString &n) { return v >= n; },          true},
-    {Op::StartsWith,     nullptr,                 {},       "instr($, ?) = 1",
+    {Op::StartsWith,     nullptr,                 {},       "instr($, ?) = 1", "strpos($, ?) = 1",
      [](const QString &v, const QString &n) { return v.startsWith(n); }, true},
-    {Op::Contains,       nullptr,                 {},       "instr($, ?) > 0",
+    {Op::Contains,       nullptr,                 {},       "instr($, ?) > 0", "strpos($, ?) > 0",
      [](const QString &v, const QString &n) { return v.contains(n); },   true},
 };
 // clang-format on
@@ -100,7 +104,7 @@ QByteArray bind(const QVariant &value, QList<QVariant> *binds)
 }
 
 QString appendTest(const Condition::Clause &clause, FieldType type, const QByteArray &column, QByteArray *sql,
-                   QList<QVariant> *binds)
+                   QList<QVariant> *binds, StoreSql::Dialect dialect)
 {
     const OpForm *form = formOf(clause.op);
     if (isNumericField(type)) {
@@ -111,15 +115,29 @@ QString appendTest(const Condition::Clause &clause, FieldType type, const QByteA
             return u"not a number: "_s + clause.field;
         if (!form || !form->numberSql)
             return u"text test on a number field"_s;
-        expand(form->numberSql, column, sql,
-               [&](int k) { return bind(v + form->slack[std::size_t(k)] * Tolerance, binds); });
+        if (dialect == StoreSql::Dialect::Sqlite) {
+            expand(form->numberSql, column, sql,
+                   [&](int k) { return bind(v + form->slack[std::size_t(k)] * Tolerance, binds); });
+            return {};
+        }
+        // The whole numbers that compare as the moved bound does: an integer
+        // is below 2.5 exactly when it is below 3, above it when above 2.
+        expand(form->numberSql, column, sql, [&](int k) {
+            const int slack = form->slack[std::size_t(k)];
+            const double bound = v + slack * Tolerance;
+            const bool upward = (clause.op == Op::Less || clause.op == Op::GreaterOrEqual) ||
+                                ((clause.op == Op::Equal || clause.op == Op::NotEqual) && slack < 0);
+            const double whole = std::clamp(upward ? std::ceil(bound) : std::floor(bound), -9.0e18, 9.0e18);
+            return bind(qint64(whole), binds);
+        });
         return {};
     }
     if (!form)
         return {};
     const QString text =
         type == FieldType::DateTime ? FieldCodec::dateText(clause.value.toDateTime()) : clause.value.toString();
-    expand(form->textSql, column, sql, [&](int) { return bind(text, binds); });
+    expand(dialect == StoreSql::Dialect::Sqlite ? form->textSql : form->serverTextSql, column, sql,
+           [&](int) { return bind(text, binds); });
     return {};
 }
 

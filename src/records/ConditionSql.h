@@ -2,6 +2,7 @@
 
 #include "Condition.h"
 #include "FieldDef.h"
+#include "StoreSql.h"
 
 #include <QByteArray>
 #include <QList>
@@ -18,8 +19,11 @@ QByteArray bind(const QVariant &value, QList<QVariant> *binds);
 // Appends " AND <test>" for a clause on a small field stored in `column`,
 // with its values added to `binds`. Returns why the clause cannot be asked
 // (a text test on a number field, a value that is not a number), or nothing.
+// On a server, number fields are compared with whole numbers, so that their
+// indexes answer (a server compares an integer column with a fraction by
+// converting every row's value).
 QString appendTest(const Condition::Clause &clause, FieldType type, const QByteArray &column, QByteArray *sql,
-                   QList<QVariant> *binds);
+                   QList<QVariant> *binds, StoreSql::Dialect dialect = StoreSql::Dialect::Sqlite);
 // Whether the value of a memo or byte field passes the clause.
 bool holds(const Condition::Clause &clause, FieldType type, const QVariant &value);
 

@@ -29,6 +29,16 @@ bool hasTable(sqlite3 *db, bool *exists, QString *error)
 
 } // namespace
 
+QString timeText(const QDateTime &time)
+{
+    return time.toString(TimeFormat);
+}
+
+QDateTime timeFromText(const QString &text)
+{
+    return QDateTime::fromString(text, TimeFormat);
+}
+
 QByteArray createSql()
 {
     return QByteArray("CREATE TABLE ") + TableName +

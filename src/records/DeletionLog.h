@@ -25,6 +25,9 @@ struct DeletionLogEntry {
 namespace DeletionLog {
 
 inline constexpr const char *TableName = "deletion_log";
+// The stored form of an entry's time, the same in a file and on a server.
+QString timeText(const QDateTime &time);
+QDateTime timeFromText(const QString &text);
 // The table as create() makes it and sqlite_schema keeps it.
 QByteArray createSql();
 

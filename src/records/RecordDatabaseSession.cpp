@@ -3,6 +3,7 @@
 #include "RecordDatabaseUpgrade.h"
 #include "RecordSchema.h"
 #include "RecordStorage.h"
+#include "ServerAddress.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,10 @@ RecordDatabaseSession::OpenResult RecordDatabaseSession::open(const QString &pat
 {
     close();
     m_path = path;
+    // The window works on files only until everything it does works on a
+    // server too: an address of a server's form opens nothing here.
+    if (ServerAddress::kindOf(path) != ServerAddress::Kind::File)
+        return OpenResult::Failed;
     // The tree is read while the rows are checked; it is dropped with the
     // file when the check fails.
     std::optional<RecordTreeIndex> tree;
@@ -52,6 +57,8 @@ void RecordDatabaseSession::makeCurrent()
 RecordDatabaseSession::CreateResult RecordDatabaseSession::create(const QString &path, QString *keptPath)
 {
     close();
+    if (ServerAddress::kindOf(path) != ServerAddress::Kind::File)
+        return CreateResult::Failed;
     const QString target = RecordEngine::withExtension(path);
     // The new file takes the old one's place by a rename, so a second name
     // keeps the old records without copying them.

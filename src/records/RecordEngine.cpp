@@ -1,10 +1,12 @@
 #include "RecordEngine.h"
 
 #include "AtomicFile.h"
+#include "PgRecordStore.h"
 #include "RecordFile.h"
 #include "RecordStorage.h"
 #include "RowCursor.h"
 #include "SearchCursor.h"
+#include "ServerAddress.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,8 +20,8 @@ using namespace Qt::StringLiterals;
 
 struct RecordEngine::Entry {
     QString alias;
-    QString path; // absolute
-    std::unique_ptr<RecordFile> file;
+    QString path; // absolute, or the server's address in its usual form
+    std::unique_ptr<RecordStore> store;
 };
 
 namespace {
@@ -46,6 +48,17 @@ bool renameOrCopyOver(const QString &from, const QString &to)
 QString absolute(const QString &path)
 {
     return QFileInfo(path).absoluteFilePath();
+}
+
+// What an open database is known by besides its alias: a file's absolute
+// path, or a server's address in its usual form.
+QString keyOf(const QString &pathOrAddress)
+{
+    if (ServerAddress::kindOf(pathOrAddress) != ServerAddress::Kind::File) {
+        const std::optional<ServerAddress> address = ServerAddress::parse(pathOrAddress);
+        return address ? address->text() : pathOrAddress.trimmed();
+    }
+    return absolute(RecordEngine::withExtension(pathOrAddress));
 }
 
 // Copies every page of one open database into another through SQLite's backup,
@@ -86,7 +99,7 @@ RecordEngine::Entry *RecordEngine::entryFor(const QString &aliasOrPath) const
         if (!e->alias.isEmpty() && e->alias == aliasOrPath)
             return e.get();
     }
-    const QString path = absolute(withExtension(aliasOrPath));
+    const QString path = keyOf(aliasOrPath);
     for (const auto &e : m_entries) {
         if (e->path == path)
             return e.get();
@@ -94,9 +107,9 @@ RecordEngine::Entry *RecordEngine::entryFor(const QString &aliasOrPath) const
     return nullptr;
 }
 
-RecordFile *RecordEngine::current() const
+RecordStore *RecordEngine::current() const
 {
-    return m_current ? m_current->file.get() : nullptr;
+    return m_current ? m_current->store.get() : nullptr;
 }
 
 bool RecordEngine::fail(const QString &message) const
@@ -112,12 +125,22 @@ bool RecordEngine::fail(const DatabaseFailure &failure) const
 
 bool RecordEngine::failCurrent() const
 {
-    const RecordFile *f = current();
+    const RecordStore *f = current();
     return f ? fail(f->lastFailure()) : fail(u"no current database"_s);
 }
 
 bool RecordEngine::Create(const QString &path, const FieldList &fields, bool withSearchIndex)
 {
+    if (ServerAddress::kindOf(path) != ServerAddress::Kind::File) {
+        QString error;
+        const std::optional<ServerAddress> address = ServerAddress::parse(path, &error);
+        if (!address)
+            return fail(error);
+        if (entryFor(address->text()))
+            return fail(u"the database is open"_s);
+        DatabaseFailure failure;
+        return PgRecordStore::create(*address, fields, &failure) || fail(failure);
+    }
     const QString full = absolute(withExtension(path));
     if (entryFor(full))
         return fail(u"the database is open"_s);
@@ -133,6 +156,15 @@ bool RecordEngine::Open(const QString &path, const QString &alias, bool exclusiv
 bool RecordEngine::Open(const QString &path, const QString &alias, bool exclusive,
                         const std::function<void()> &whileChecking)
 {
+    if (ServerAddress::kindOf(path) != ServerAddress::Kind::File) {
+        // A server's database is shared by every room: nothing is exclusive,
+        // and the checks are done when it has opened.
+        if (!openServer(path, alias))
+            return false;
+        if (whileChecking)
+            whileChecking();
+        return true;
+    }
     const QString full = absolute(withExtension(path));
     if (entryFor(full) || (!alias.isEmpty() && entryFor(alias)))
         return fail(u"already open"_s);
@@ -140,18 +172,19 @@ bool RecordEngine::Open(const QString &path, const QString &alias, bool exclusiv
     auto file = RecordFile::openUnchecked(full, exclusive, &error);
     if (!file)
         return fail(error);
+    RecordFile *const opening = file.get();
     auto entry = std::make_unique<Entry>();
     entry->alias = alias;
     entry->path = full;
-    entry->file = std::move(file);
+    entry->store = std::move(file);
     Entry *const opened = entry.get();
     Entry *const previous = m_current;
     m_current = opened;
     m_entries.push_back(std::move(entry));
-    opened->file->startCheck();
+    opening->startCheck();
     if (whileChecking)
         whileChecking();
-    if (!opened->file->finishOpen(&error)) {
+    if (!opening->finishOpen(&error)) {
         if (m_current == opened)
             m_current = previous;
         std::erase_if(m_entries, [opened](const auto &p) { return p.get() == opened; });
@@ -161,9 +194,30 @@ bool RecordEngine::Open(const QString &path, const QString &alias, bool exclusiv
     return true;
 }
 
-bool RecordEngine::ScanRecords(const QStringList &fields, const std::function<void(int, const SqlStatement &)> &row)
+bool RecordEngine::openServer(const QString &text, const QString &alias)
 {
-    RecordFile *f = current();
+    QString error;
+    const std::optional<ServerAddress> address = ServerAddress::parse(text, &error);
+    if (!address)
+        return fail(error);
+    if (entryFor(address->text()) || (!alias.isEmpty() && entryFor(alias)))
+        return fail(u"already open"_s);
+    DatabaseFailure failure;
+    std::unique_ptr<PgRecordStore> store = PgRecordStore::open(*address, &failure);
+    if (!store)
+        return fail(failure);
+    auto entry = std::make_unique<Entry>();
+    entry->alias = alias;
+    entry->path = address->text();
+    entry->store = std::move(store);
+    m_current = entry.get();
+    m_entries.push_back(std::move(entry));
+    return true;
+}
+
+bool RecordEngine::ScanRecords(const QStringList &fields, const std::function<void(int, const ScanRow &)> &row)
+{
+    RecordStore *f = current();
     if (!f)
         return fail(u"no current database"_s);
     QList<int> indexes;
@@ -190,8 +244,8 @@ bool RecordEngine::Close(const QString &aliasOrPath)
     Entry *e = entryFor(aliasOrPath);
     if (!e)
         return false;
-    if (e->file->inTransaction())
-        e->file->rollback();
+    if (e->store->inTransaction())
+        e->store->rollback();
     if (m_current == e)
         m_current = nullptr;
     std::erase_if(m_entries, [e](const auto &p) { return p.get() == e; });
@@ -202,8 +256,8 @@ void RecordEngine::CloseAll()
 {
     m_current = nullptr;
     for (auto &e : m_entries) {
-        if (e->file->inTransaction())
-            e->file->rollback();
+        if (e->store->inTransaction())
+            e->store->rollback();
     }
     m_entries.clear();
 }
@@ -216,7 +270,7 @@ bool RecordEngine::IsOpen(const QString &aliasOrPath) const
 bool RecordEngine::IsReadOnly(const QString &aliasOrPath) const
 {
     const Entry *e = entryFor(aliasOrPath);
-    return e && e->file->isReadOnly();
+    return e && e->store->isReadOnly();
 }
 
 int RecordEngine::RecordCount() const
@@ -227,7 +281,7 @@ int RecordEngine::RecordCount() const
 int RecordEngine::RecordCountOf(const QString &aliasOrPath) const
 {
     const Entry *e = entryFor(aliasOrPath);
-    return e ? e->file->recordCount() : -1;
+    return e ? e->store->recordCount() : -1;
 }
 
 int RecordEngine::RecordNumber() const
@@ -263,7 +317,7 @@ bool RecordEngine::Skip()
 
 QVariant RecordEngine::Read(const QString &field)
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     const int index = f ? f->fieldIndex(field) : -1;
     if (index < 0) {
         fail(u"no such field: "_s + field);
@@ -279,7 +333,7 @@ QVariant RecordEngine::Read(const QString &field)
 
 QVariant RecordEngine::Read(int fieldNumber)
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     if (!f || fieldNumber < 1 || fieldNumber > f->fields().size()) {
         fail(u"no such field number"_s);
         return {};
@@ -294,31 +348,31 @@ QVariant RecordEngine::Read(int fieldNumber)
 
 bool RecordEngine::HasSearchIndex() const
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     return f && f->hasSearchIndex();
 }
 
 bool RecordEngine::BuildSearchIndex()
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     return (f && f->buildSearchIndex()) || failCurrent();
 }
 
 bool RecordEngine::SearchIndexDamaged() const
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     return f && f->searchIndexDamaged();
 }
 
 bool RecordEngine::SearchIndexChecking() const
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     return f && f->searchIndexChecking();
 }
 
 bool RecordEngine::NoteSearchFailure(int code)
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     if (!f || (code & 0xff) != SQLITE_CORRUPT)
         return false;
     f->markSearchIndexDamaged();
@@ -327,13 +381,13 @@ bool RecordEngine::NoteSearchFailure(int code)
 
 void RecordEngine::InterruptSearchIndexBuild()
 {
-    if (RecordFile *f = current())
+    if (RecordStore *f = current())
         f->interrupt();
 }
 
 bool RecordEngine::SearchRecords(const QList<SearchIndex::Term> &terms, std::vector<int> *numbers, bool *exact)
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     if (!f || !f->hasSearchIndex() || f->searchIndexDamaged())
         return fail(u"no search index"_s);
     const QString match = SearchIndex::matchExpression(terms, exact);
@@ -348,7 +402,7 @@ bool RecordEngine::SearchRecords(const QList<SearchIndex::Term> &terms, std::vec
 
 std::unique_ptr<SearchCursor> RecordEngine::StartSearch(const QList<SearchIndex::Term> &terms, qint64 sliceRows)
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     if (!f || !f->hasSearchIndex() || f->searchIndexDamaged()) {
         fail(u"no search index"_s);
         return nullptr;
@@ -371,7 +425,7 @@ std::unique_ptr<SearchCursor> RecordEngine::StartSearch(const QList<SearchIndex:
 std::unique_ptr<RowCursor> RecordEngine::StartRowRead(const Condition &condition, const QStringList &fields,
                                                       qint64 sliceRows)
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     if (!f) {
         failCurrent();
         return nullptr;
@@ -385,7 +439,7 @@ std::unique_ptr<RowCursor> RecordEngine::StartRowRead(const Condition &condition
 std::vector<int> RecordEngine::NumbersOfRowIds(const std::vector<qint64> &rowIds)
 {
     std::vector<int> numbers;
-    RecordFile *f = current();
+    RecordStore *f = current();
     if (!f)
         return numbers;
     numbers.reserve(rowIds.size());
@@ -398,7 +452,7 @@ std::vector<int> RecordEngine::NumbersOfRowIds(const std::vector<qint64> &rowIds
 
 QVariant RecordEngine::ReadAt(int number, int fieldNumber)
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     if (!f || fieldNumber < 1 || fieldNumber > f->fields().size()) {
         fail(u"no such field number"_s);
         return {};
@@ -418,7 +472,7 @@ bool RecordEngine::CurrentRecordUnreadable() const
 
 bool RecordEngine::Write(const QString &field, const QVariant &value)
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     const int index = f ? f->fieldIndex(field) : -1;
     if (index < 0)
         return fail(u"no such field: "_s + field);
@@ -427,19 +481,19 @@ bool RecordEngine::Write(const QString &field, const QVariant &value)
 
 bool RecordEngine::AddBlankRecord()
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     return (f && f->addBlankRecord()) || failCurrent();
 }
 
 bool RecordEngine::AppendRecord(const QList<QVariant> &values)
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     return (f && f->appendValues(values)) || failCurrent();
 }
 
 bool RecordEngine::AppendRecord(const QList<std::pair<QString, QVariant>> &named)
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     if (!f)
         return failCurrent();
     QList<QVariant> values;
@@ -461,13 +515,13 @@ bool RecordEngine::Find(const Condition &condition)
 
 double RecordEngine::MaxValue(const QString &field, const Condition &condition)
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     return f ? f->extreme(true, f->fieldIndex(field), condition, *this) : 0;
 }
 
 double RecordEngine::MinValue(const QString &field, const Condition &condition)
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     return f ? f->extreme(false, f->fieldIndex(field), condition, *this) : 0;
 }
 
@@ -478,62 +532,62 @@ int RecordEngine::Count(const Condition &condition)
 
 bool RecordEngine::Delete(const Condition &condition)
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     return (f && f->markDeleted(condition, *this)) || failCurrent();
 }
 
 bool RecordEngine::PurgeDeleted()
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     return (f && f->purgeDeleted()) || failCurrent();
 }
 
 bool RecordEngine::RecordNumbers(const Condition &condition, std::vector<int> *numbers)
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     return (f && f->matchingNumbers(condition, *this, numbers)) || failCurrent();
 }
 
 bool RecordEngine::ShiftNumbers(const QList<FieldShift> &shifts, const Condition &condition)
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     return (f && f->shiftNumbers(shifts, condition)) || failCurrent();
 }
 
 bool RecordEngine::LogDeletion(const DeletionLogEntry &entry)
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     return (f && f->appendDeletionLog(entry)) || failCurrent();
 }
 
 bool RecordEngine::ReadDeletionLogPage(qint64 belowId, int limit, DeletionLog::Page *page)
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     return (f && f->readDeletionLogPage(belowId, limit, page)) || failCurrent();
 }
 
 bool RecordEngine::CountDeletionLog(qint64 *entries)
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     return (f && f->countDeletionLog(entries)) || failCurrent();
 }
 
 bool RecordEngine::ReadDeletionLog(QList<DeletionLogEntry> *entries)
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     return (f && f->readDeletionLog(entries)) || failCurrent();
 }
 
 QString RecordEngine::FieldName(const QString &name) const
 {
-    const RecordFile *f = current();
+    const RecordStore *f = current();
     const int index = f ? f->fieldIndex(name) : -1;
     return index >= 0 ? f->fields().at(index).name : QString();
 }
 
 bool RecordEngine::RenameField(const QString &oldName, const QString &newName)
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     const int index = f ? f->fieldIndex(oldName) : -1;
     if (index < 0)
         return fail(u"no such field: "_s + oldName);
@@ -542,11 +596,11 @@ bool RecordEngine::RenameField(const QString &oldName, const QString &newName)
 
 bool RecordEngine::AppendFrom(const QString &aliasOrPath)
 {
-    RecordFile *target = current();
+    RecordStore *target = current();
     Entry *source = entryFor(aliasOrPath);
-    if (!target || !source || source->file.get() == target)
+    if (!target || !source || source->store.get() == target)
         return fail(u"no such source database"_s);
-    RecordFile *src = source->file.get();
+    RecordStore *src = source->store.get();
 
     // Pair the fields by name; a pair of incompatible types is left empty.
     const FieldList &targetFields = target->fields();
@@ -599,9 +653,12 @@ bool RecordEngine::AppendFrom(const QString &aliasOrPath)
 
 bool RecordEngine::CopyTo(const QString &path)
 {
-    RecordFile *f = current();
-    if (!f)
+    RecordStore *store = current();
+    if (!store)
         return fail(u"no current database"_s);
+    RecordFile *f = store->file();
+    if (!f || ServerAddress::kindOf(path) != ServerAddress::Kind::File)
+        return fail(u"only a database file is copied to a file"_s);
     if (f->inTransaction())
         return fail(u"a transaction is open"_s);
     const QString full = absolute(withExtension(path));
@@ -611,14 +668,17 @@ bool RecordEngine::CopyTo(const QString &path)
     // Over a database this engine holds open: copy into its connection, which
     // replaces the content within one transaction.
     if (Entry *open = entryFor(full)) {
-        if (open->file->inTransaction())
+        RecordFile *target = open->store->file();
+        if (!target)
+            return fail(u"the target is not a file"_s);
+        if (target->inTransaction())
             return fail(u"the target has an open transaction"_s);
         // A read left open on the target would make SQLite refuse it.
-        open->file->releaseReads();
-        if (!backupInto(f->handle(), open->file->handle(), &error))
+        target->releaseReads();
+        if (!backupInto(f->handle(), target->handle(), &error))
             return fail(error);
         // The target's position and row list describe its old content.
-        open->file->contentReplaced();
+        target->contentReplaced();
         return true;
     }
     const bool copied = RecordStorage::replaceFile(
@@ -634,9 +694,9 @@ bool RecordEngine::CopyTo(const QString &path)
 bool RecordEngine::ReplaceWith(const QString &aliasOrPath, const QString &path)
 {
     Entry *e = entryFor(aliasOrPath);
-    if (!e)
-        return fail(u"no such database"_s);
-    if (e->file->inTransaction())
+    if (!e || !e->store->file())
+        return fail(u"no such database file"_s);
+    if (e->store->inTransaction())
         return fail(u"a transaction is open"_s);
     const QString replacement = absolute(withExtension(path));
     if (replacement == e->path || entryFor(replacement))
@@ -644,9 +704,9 @@ bool RecordEngine::ReplaceWith(const QString &aliasOrPath, const QString &path)
     // Through a symbolic link the file itself is replaced, where it lies.
     const QString canonical = QFileInfo(e->path).canonicalFilePath();
     const QString target = canonical.isEmpty() ? e->path : canonical;
-    const bool exclusive = e->file->isExclusive();
-    FileLock lock = e->file->takeLock();
-    e->file.reset();
+    const bool exclusive = e->store->file()->isExclusive();
+    FileLock lock = e->store->file()->takeLock();
+    e->store.reset();
     QString error;
     if (!renameOrCopyOver(replacement, target)) {
         error = u"cannot put the new file in place"_s;
@@ -668,45 +728,39 @@ bool RecordEngine::ReplaceWith(const QString &aliasOrPath, const QString &path)
         std::erase_if(m_entries, [e](const auto &p) { return p.get() == e; });
         return fail(error.isEmpty() ? openError : error);
     }
-    e->file = std::move(file);
+    e->store = std::move(file);
     m_current = e;
     return error.isEmpty() || fail(error);
 }
 
 bool RecordEngine::BeginTransaction()
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     return (f && f->beginTransaction()) || failCurrent();
 }
 
 bool RecordEngine::Commit()
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     return (f && f->commit()) || failCurrent();
 }
 
 bool RecordEngine::Rollback()
 {
-    RecordFile *f = current();
+    RecordStore *f = current();
     return (f && f->rollback()) || failCurrent();
 }
 
 sqlite3 *RecordEngine::Connection(const QString &aliasOrPath) const
 {
     const Entry *e = entryFor(aliasOrPath);
-    return e ? e->file->handle() : nullptr;
+    return e && e->store->file() ? e->store->file()->handle() : nullptr;
 }
 
-sqlite3 *RecordEngine::WritableConnection(const QString &aliasOrPath)
+StoreSql *RecordEngine::Sql(const QString &aliasOrPath) const
 {
     const Entry *e = entryFor(aliasOrPath);
-    if (!e)
-        return nullptr;
-    if (!e->file->settleForWriting()) {
-        fail(e->file->lastFailure());
-        return nullptr;
-    }
-    return e->file->handle();
+    return e ? &e->store->sql() : nullptr;
 }
 
 FieldList RecordEngine::Fields() const

@@ -14,15 +14,19 @@
 #include <memory>
 #include <vector>
 
-class RecordFile;
+class RecordStore;
 class RowCursor;
+class ScanRow;
 class SearchCursor;
-class SqlStatement;
+class StoreSql;
 struct sqlite3;
 
-// The record database engine: single-file databases of fixed-layout records,
-// each open under an alias (or its path), one of them current. Record numbers
-// are 1-based in file order. Every value reaches SQL as a bound parameter.
+// The record database engine: databases of fixed-layout records, each open
+// under an alias (or its path or address), one of them current. A database is
+// a single file, or a database on a PostgreSQL server when its address has a
+// server's form (see ServerAddress); the calls are the same for both. Record
+// numbers are 1-based in file order. Every value reaches SQL as a bound
+// parameter.
 class RecordEngine {
 public:
     RecordEngine();
@@ -53,9 +57,8 @@ public:
 
     // Reads the given fields (no memo or byte fields) of every record of the
     // current database in file order, in one pass: `row` gets each record's
-    // number and the statement, whose columns 1, 2, ... hold the fields in the
-    // order given.
-    bool ScanRecords(const QStringList &fields, const std::function<void(int, const SqlStatement &)> &row);
+    // number and its columns 1, 2, ..., the fields in the order given.
+    bool ScanRecords(const QStringList &fields, const std::function<void(int, const ScanRow &)> &row);
 
     int RecordCount() const;
     // Records of an open database that need not be current; -1 when it is not open.
@@ -128,17 +131,14 @@ public:
     bool Commit();
     bool Rollback();
 
-    // The SQLite connection of an open database, for the tables kept beside
-    // the records (the send queue) and for a backup that copies it through
-    // SQLite's online backup; null when it is not open. Records are read and
-    // written only through the calls above.
+    // The SQLite connection of an open database file, for a backup that
+    // copies it through SQLite's online backup; null when it is not open or
+    // is on a server. Records are read and written only through the calls
+    // above.
     sqlite3 *Connection(const QString &aliasOrPath) const;
-    // The same connection for writing those tables: a check of the search
-    // index still reading beside it is stopped and the file's lock taken
-    // first, as for every change of the records, so that the write is not
-    // turned away as busy. Null when the database is not open or the lock
-    // cannot be taken.
-    sqlite3 *WritableConnection(const QString &aliasOrPath);
+    // SQL on an open database's connection, file or server, for the tables
+    // kept beside the records (the send queue); null when it is not open.
+    StoreSql *Sql(const QString &aliasOrPath) const;
     // The search index of the current database (see SearchIndex). A file
     // written before the index existed has none until BuildSearchIndex, which
     // makes it in one transaction; InterruptSearchIndexBuild, callable from
@@ -188,7 +188,8 @@ public:
 private:
     struct Entry;
     Entry *entryFor(const QString &aliasOrPath) const;
-    RecordFile *current() const;
+    RecordStore *current() const;
+    bool openServer(const QString &address, const QString &alias);
     bool fail(const QString &message) const;
     bool fail(const DatabaseFailure &failure) const;
     // The failure of the current file, or "no current database".

@@ -6,8 +6,10 @@
 #include "FieldDef.h"
 #include "FieldShift.h"
 #include "FileLock.h"
+#include "RecordStore.h"
 #include "SearchIndex.h"
 #include "SqlStatement.h"
+#include "SqliteSql.h"
 
 #include <QHash>
 #include <QString>
@@ -33,9 +35,9 @@ class SearchCursor;
 // side tables, out of the rows that scans read. RecordStorage makes and
 // replaces the file; FieldCodec and ConditionSql say how values and
 // conditions meet SQL.
-class RecordFile {
+class RecordFile final : public RecordStore {
 public:
-    ~RecordFile();
+    ~RecordFile() override;
     RecordFile(const RecordFile &) = delete;
     RecordFile &operator=(const RecordFile &) = delete;
 
@@ -59,69 +61,69 @@ public:
     // and takes the row list from the same pass: `row` gets each record's
     // number and the statement, whose columns 1, 2, ... are the fields in the
     // order given (column 0 is the row id).
-    bool scanRecords(const QList<int> &fields, const std::function<void(int, const SqlStatement &)> &row);
+    bool scanRecords(const QList<int> &fields, const std::function<void(int, const ScanRow &)> &row) override;
+
+    RecordFile *file() override { return this; }
+    StoreSql &sql() override { return *m_sql; }
 
     const QString &path() const { return m_path; }
     bool isExclusive() const { return m_exclusive; }
     // Gives up the lock file to a new open of the same path, so that no other
     // workstation can take the database in between.
     FileLock takeLock() { return std::move(m_lock); }
-    const FieldList &fields() const { return m_fields; }
-    int fieldIndex(const QString &name) const;
+    const FieldList &fields() const override { return m_fields; }
+    int fieldIndex(const QString &name) const override;
     sqlite3 *handle() const { return m_db; }
-    // Before a write of the tables beside the records on handle(): stops the
-    // index check still reading beside it and takes the file's lock.
-    bool settleForWriting() { return settleIndexCheck(true); }
 
-    int recordCount() const { return int(m_rowids.size()); }
-    int recordNumber() const { return m_pos; }
-    bool goTo(int number);
-    void goFirst() { m_pos = 1; }
-    void goLast() { m_pos = recordCount() > 0 ? recordCount() : 1; }
-    bool skip();
+    int recordCount() const override { return int(m_rowids.size()); }
+    int recordNumber() const override { return m_pos; }
+    bool goTo(int number) override;
+    void goFirst() override { m_pos = 1; }
+    void goLast() override { m_pos = recordCount() > 0 ? recordCount() : 1; }
+    bool skip() override;
     bool hasCurrent() const { return m_pos >= 1 && m_pos <= recordCount(); }
 
     // The field's value in the current record; no value when it could not be
     // read (a damaged page, an I/O error), with lastError() saying why. A
     // record that failed to read refuses writes while the file is open, so
     // that nothing saves an empty stand-in over what the disk still holds.
-    [[nodiscard]] std::optional<QVariant> read(int field);
-    bool write(int field, const QVariant &value);
+    [[nodiscard]] std::optional<QVariant> read(int field) override;
+    bool write(int field, const QVariant &value) override;
     // True when a read of the current record has failed.
-    bool currentUnreadable() const;
+    bool currentUnreadable() const override;
     // Opened, but the file or its folder takes no writes: reading works,
     // every change is refused.
-    bool isReadOnly() const { return m_readOnly; }
-    bool addBlankRecord();
+    bool isReadOnly() const override { return m_readOnly; }
+    bool addBlankRecord() override;
     // Appends one record with values given per field index (missing values empty).
-    bool appendValues(const QList<QVariant> &values);
+    bool appendValues(const QList<QVariant> &values) override;
 
-    bool find(const Condition &condition, RecordEngine &engine);
+    bool find(const Condition &condition, RecordEngine &engine) override;
     // Largest or smallest value of a numeric field over the matching records;
     // the first record in file order holding it becomes current.
-    double extreme(bool maximum, int field, const Condition &condition, RecordEngine &engine);
-    int count(const Condition &condition, RecordEngine &engine);
-    bool markDeleted(const Condition &condition, RecordEngine &engine);
-    bool purgeDeleted();
-    bool renameField(int field, const QString &newName);
+    double extreme(bool maximum, int field, const Condition &condition, RecordEngine &engine) override;
+    int count(const Condition &condition, RecordEngine &engine) override;
+    bool markDeleted(const Condition &condition, RecordEngine &engine) override;
+    bool purgeDeleted() override;
+    bool renameField(int field, const QString &newName) override;
     // Numbers (ascending) of every record matching the condition.
-    bool matchingNumbers(const Condition &condition, RecordEngine &engine, std::vector<int> *numbers);
+    bool matchingNumbers(const Condition &condition, RecordEngine &engine, std::vector<int> *numbers) override;
     // One UPDATE for every matching record; the condition and the clauses
     // must be answerable in SQL (no predicate, no memo or byte field).
-    bool shiftNumbers(const QList<FieldShift> &shifts, const Condition &condition);
-    bool appendDeletionLog(const DeletionLogEntry &entry);
-    bool readDeletionLog(QList<DeletionLogEntry> *entries);
-    bool readDeletionLogPage(qint64 belowId, int limit, DeletionLog::Page *page);
-    bool countDeletionLog(qint64 *entries);
+    bool shiftNumbers(const QList<FieldShift> &shifts, const Condition &condition) override;
+    bool appendDeletionLog(const DeletionLogEntry &entry) override;
+    bool readDeletionLog(QList<DeletionLogEntry> *entries) override;
+    bool readDeletionLogPage(qint64 belowId, int limit, DeletionLog::Page *page) override;
+    bool countDeletionLog(qint64 *entries) override;
 
-    bool beginTransaction();
-    bool commit();
-    bool rollback();
+    bool beginTransaction() override;
+    bool commit() override;
+    bool rollback() override;
     // SQLite's own state: true inside beginTransaction() and inside a savepoint.
-    bool inTransaction() const;
+    bool inTransaction() const override;
     // A transaction begun by beginTransaction() and not yet ended by its caller,
     // even when SQLite has undone it after a failed write.
-    bool transactionOpen() const { return m_transactionOpen || inTransaction(); }
+    bool transactionOpen() const override { return m_transactionOpen || inTransaction(); }
     // Re-reads the field list and row list after the file changed underneath.
     void reload();
     // Ends the read the cursor keeps open, so that the file can be replaced
@@ -145,30 +147,29 @@ public:
     // searches then no longer read it, and buildSearchIndex makes it anew. A
     // write the index refuses takes the index out of the file and is made
     // without it, so that the index never stops a filing.
-    bool hasSearchIndex() const { return m_searchIndex; }
-    bool searchIndexDamaged() const;
-    void markSearchIndexDamaged() { m_indexDamaged = true; }
+    bool hasSearchIndex() const override { return m_searchIndex; }
+    bool searchIndexDamaged() const override;
+    void markSearchIndexDamaged() override { m_indexDamaged = true; }
     // True while the check after open still runs.
-    bool searchIndexChecking() const;
-    bool buildSearchIndex();
-    void interrupt();
+    bool searchIndexChecking() const override;
+    bool buildSearchIndex() override;
+    void interrupt() override;
     // Record numbers (ascending) of the rows matching an index MATCH expression.
-    bool searchRows(const QString &match, std::vector<int> *numbers);
+    bool searchRows(const QString &match, std::vector<int> *numbers) override;
     // The same search answered whole, in slices that another thread may read
     // (SearchCursor); null on failure.
     std::unique_ptr<SearchCursor> startSearch(const QString &match, const QList<SearchIndex::Term> &terms,
-                                              qint64 sliceRows);
+                                              qint64 sliceRows) override;
     // The record number of a row id; 0 when no record has it (any more).
     // The records meeting a condition of SQL-only clauses, with the values of
     // the named fields, for reading in slices on another thread.
     std::unique_ptr<RowCursor> startRowRead(const Condition &condition, const QStringList &fieldNames,
-                                            qint64 sliceRows);
-    int numberOfRowId(qint64 rowid) const;
+                                            qint64 sliceRows) override;
+    int numberOfRowId(qint64 rowid) const override;
     // A field of another record, leaving the current position where it is.
-    [[nodiscard]] std::optional<QVariant> readAt(int number, int field);
+    [[nodiscard]] std::optional<QVariant> readAt(int number, int field) override;
 
-    QString lastError() const { return m_failure.detail; }
-    const DatabaseFailure &lastFailure() const { return m_failure; }
+    const DatabaseFailure &lastFailure() const override { return m_failure; }
 
 private:
     // Writes a large field's stored value under a row id; the row needs no
@@ -243,6 +244,7 @@ private:
 
     QString m_path;
     sqlite3 *m_db = nullptr;
+    std::unique_ptr<SqliteSql> m_sql;
     FileLock m_lock;
     FieldList m_fields;
     QHash<QString, int> m_fieldByName;

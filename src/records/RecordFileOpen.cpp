@@ -113,6 +113,10 @@ bool RecordFile::initialise(const QString &path, bool exclusive, QString *error,
                         nullptr) != SQLITE_OK)
         return cleanUp(SqlStatement::errorOf(m_db));
     sqlite3_extended_result_codes(m_db, 1);
+    // The tables beside the records change under the same lock as the
+    // records: the index's check after open, which reads beside this
+    // connection, is ended first.
+    m_sql = std::make_unique<SqliteSql>(m_db, [this] { return !m_verified || m_readOnly || settleIndexCheck(true); });
     qint64 stepsLeft = OpenStepsBase + OpenStepsPerByte * info.size();
     sqlite3_progress_handler(m_db, ProgressInterval, countDown, &stepsLeft);
     const auto stopCounting = qScopeGuard([this] { sqlite3_progress_handler(m_db, 0, nullptr, nullptr); });
@@ -248,7 +252,7 @@ bool RecordFile::finishOpen(QString *error)
     return true;
 }
 
-bool RecordFile::scanRecords(const QList<int> &fields, const std::function<void(int, const SqlStatement &)> &row)
+bool RecordFile::scanRecords(const QList<int> &fields, const std::function<void(int, const ScanRow &)> &row)
 {
     QByteArray select = "SELECT rid";
     for (int field : fields) {
@@ -263,10 +267,11 @@ bool RecordFile::scanRecords(const QList<int> &fields, const std::function<void(
     // The scan reads every row id in file order: it is the row list too.
     std::vector<qint64> rowids;
     rowids.reserve(m_rowids.size());
+    const ScanRow values(s);
     int rc;
     while ((rc = s.step()) == SQLITE_ROW) {
         rowids.push_back(s.columnInt(0));
-        row(int(rowids.size()), s);
+        row(int(rowids.size()), values);
     }
     if (rc != SQLITE_DONE)
         return failSql();

@@ -3,7 +3,7 @@
 #include "FieldCodec.h"
 #include "RecordEngine.h"
 #include "RecordSchema.h"
-#include "SqlStatement.h"
+#include "RecordStore.h"
 
 #include <algorithm>
 
@@ -98,7 +98,7 @@ RecordTreeIndex BuildRecordTree(RecordEngine &engine)
     // One pass over the four tree fields, read straight from the columns.
     const bool read = engine.ScanRecords(
         {RecordField::父项索引, RecordField::项目名称, RecordField::图片索引, RecordField::选中图片索引},
-        [&](int, const SqlStatement &row) {
+        [&](int, const ScanRow &row) {
             const qint64 parentIndex = row.columnInt(1);
             int parent = -1;
             if (parentIndex == -1) {

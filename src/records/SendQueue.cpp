@@ -3,55 +3,45 @@
 #include "FailureReason.h"
 #include "RecordEngine.h"
 #include "RecordStorage.h"
-#include "SqlStatement.h"
-
-#include <sqlite3.h>
+#include "ServerSchema.h"
+#include "StoreSql.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using Row = StoreSql::Row;
 
 QString notOpen()
 {
     return u"记录数据库没有打开。"_s;
 }
 
-// The reason in words for the hint line; SQLite's own goes to the error output.
-bool fail(sqlite3 *db, QString *error)
+// The reason in words for the hint line; the database's own goes to the error output.
+bool fail(StoreSql *sql, QString *error)
 {
-    if (error)
-        *error = db ? FailureReason::reported(SqlStatement::failureOf(db)) : notOpen();
+    if (error) {
+        if (!sql)
+            *error = notOpen();
+        else if (sql->recordsBusy())
+            *error = u"正在写入记录，稍后再试。"_s;
+        else
+            *error = FailureReason::reported(sql->failure());
+    }
     return false;
 }
 
-bool hasTable(sqlite3 *db)
+QByteArray createSql(const StoreSql &sql)
 {
-    SqlStatement s(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'send_queue'");
-    return s.step() == SQLITE_ROW;
-}
-
-bool exec(sqlite3 *db, const char *sql)
-{
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return sql.dialect() == StoreSql::Dialect::Sqlite ? RecordStorage::sendQueueTable().sql
+                                                      : ServerSchema::optionalTableSql("send_queue");
 }
 
 // Runs `work` in a transaction of its own; the record engine has none open
 // between its calls, and one still open means someone is writing records.
-template <typename Work> bool inTransaction(sqlite3 *db, QString *error, Work work)
+template <typename Work> bool inTransaction(StoreSql *sql, QString *error, Work work)
 {
-    if (!db || !sqlite3_get_autocommit(db)) {
-        if (error)
-            *error = db ? u"正在写入记录，稍后再试。"_s : notOpen();
-        return false;
-    }
-    if (!exec(db, "BEGIN IMMEDIATE"))
-        return fail(db, error);
-    if (!work() || !exec(db, "COMMIT")) {
-        fail(db, error);
-        exec(db, "ROLLBACK");
-        return false;
-    }
-    return true;
+    return (sql && sql->transaction(work)) || fail(sql, error);
 }
 
 qint64 failedAt()
@@ -65,20 +55,17 @@ namespace SendQueue {
 
 qint64 add(RecordEngine &engine, const QString &alias, const QList<QByteArray> &objects, QString *error)
 {
-    sqlite3 *db = engine.WritableConnection(alias);
+    StoreSql *sql = engine.Sql(alias);
     qint64 job = 0;
-    const bool ok = inTransaction(db, error, [&] {
-        if (!hasTable(db) && !exec(db, RecordStorage::sendQueueTable().sql.constData()))
+    const bool ok = inTransaction(sql, error, [&] {
+        if (!sql->hasTable("send_queue") && !sql->run(createSql(*sql)))
             return false;
-        SqlStatement last(db, "SELECT coalesce(max(job), 0) + 1 FROM send_queue");
-        if (last.step() != SQLITE_ROW)
+        QList<Row> last;
+        if (!sql->run("SELECT coalesce(max(job), 0) + 1 FROM send_queue", {}, &last) || last.isEmpty())
             return false;
-        job = last.columnInt(0);
-        SqlStatement insert(db, "INSERT INTO send_queue(job, object) VALUES(?1, ?2)");
+        job = last.first().first().toLongLong();
         for (const QByteArray &object : objects) {
-            insert.bindInt(1, job);
-            insert.bindBlob(2, object);
-            if (!insert.exec())
+            if (!sql->run("INSERT INTO send_queue(job, object) VALUES(?1, ?2)", {job, object}))
                 return false;
         }
         return true;
@@ -89,47 +76,41 @@ qint64 add(RecordEngine &engine, const QString &alias, const QList<QByteArray> &
 Job next(RecordEngine &engine, const QString &alias, QString *error)
 {
     Job result;
-    sqlite3 *db = engine.Connection(alias);
-    if (!db) {
-        fail(db, error);
+    StoreSql *sql = engine.Sql(alias);
+    if (!sql) {
+        fail(sql, error);
         return result;
     }
-    if (!hasTable(db))
+    if (!sql->hasTable("send_queue"))
         return result;
-    SqlStatement pick(db, "SELECT job FROM send_queue WHERE attempts < ?1 GROUP BY job "
-                          "ORDER BY max(attempts % ?2), job LIMIT 1");
-    pick.bindInt(1, failedAt());
-    pick.bindInt(2, RefusalUnit);
-    const int rc = pick.step();
-    if (rc != SQLITE_ROW) {
-        if (rc != SQLITE_DONE)
-            fail(db, error);
+    QList<Row> picked;
+    if (!sql->run("SELECT job FROM send_queue WHERE attempts < ?1 GROUP BY job "
+                  "ORDER BY max(attempts % ?2), job LIMIT 1",
+                  {failedAt(), RefusalUnit}, &picked)) {
+        fail(sql, error);
         return result;
     }
-    const qint64 job = pick.columnInt(0);
-    SqlStatement objects(db, "SELECT id, object FROM send_queue WHERE job = ?1 AND attempts < ?2 ORDER BY id");
-    objects.bindInt(1, job);
-    objects.bindInt(2, failedAt());
-    int step;
-    while ((step = objects.step()) == SQLITE_ROW)
-        result.objects.append({objects.columnInt(0), objects.columnBlob(1)});
-    if (step != SQLITE_DONE) {
-        fail(db, error);
-        result.objects.clear();
+    if (picked.isEmpty())
+        return result;
+    const qint64 job = picked.first().first().toLongLong();
+    QList<Row> objects;
+    if (!sql->run("SELECT id, object FROM send_queue WHERE job = ?1 AND attempts < ?2 ORDER BY id",
+                  {job, failedAt()}, &objects)) {
+        fail(sql, error);
         return result;
     }
+    for (const Row &row : std::as_const(objects))
+        result.objects.append({row.at(0).toLongLong(), row.at(1).toByteArray()});
     result.job = job;
     return result;
 }
 
 bool remove(RecordEngine &engine, const QString &alias, const QList<qint64> &ids, QString *error)
 {
-    sqlite3 *db = engine.WritableConnection(alias);
-    return inTransaction(db, error, [&] {
-        SqlStatement del(db, "DELETE FROM send_queue WHERE id = ?1");
+    StoreSql *sql = engine.Sql(alias);
+    return inTransaction(sql, error, [&] {
         for (const qint64 id : ids) {
-            del.bindInt(1, id);
-            if (!del.exec())
+            if (!sql->run("DELETE FROM send_queue WHERE id = ?1", {id}))
                 return false;
         }
         return true;
@@ -138,35 +119,29 @@ bool remove(RecordEngine &engine, const QString &alias, const QList<qint64> &ids
 
 bool noteAttempt(RecordEngine &engine, const QString &alias, qint64 job, QString *error)
 {
-    sqlite3 *db = engine.WritableConnection(alias);
-    return inTransaction(db, error, [&] {
-        SqlStatement update(db, "UPDATE send_queue SET attempts = attempts + 1 WHERE job = ?1 AND attempts < ?2");
-        update.bindInt(1, job);
-        update.bindInt(2, failedAt());
-        return update.exec();
+    StoreSql *sql = engine.Sql(alias);
+    return inTransaction(sql, error, [&] {
+        return sql->run("UPDATE send_queue SET attempts = attempts + 1 WHERE job = ?1 AND attempts < ?2",
+                        {job, failedAt()});
     });
 }
 
 bool noteRefused(RecordEngine &engine, const QString &alias, const QList<qint64> &ids, bool *nowFailed,
                  QString *error)
 {
-    sqlite3 *db = engine.WritableConnection(alias);
+    StoreSql *sql = engine.Sql(alias);
     if (nowFailed)
         *nowFailed = false;
-    return inTransaction(db, error, [&] {
-        SqlStatement update(db, "UPDATE send_queue SET attempts = attempts + ?2 + 1 WHERE id = ?1 AND attempts < ?3");
-        SqlStatement check(db, "SELECT attempts >= ?2 FROM send_queue WHERE id = ?1");
+    return inTransaction(sql, error, [&] {
         for (const qint64 id : ids) {
-            update.bindInt(1, id);
-            update.bindInt(2, RefusalUnit);
-            update.bindInt(3, failedAt());
-            if (!update.exec())
+            if (!sql->run("UPDATE send_queue SET attempts = attempts + ?2 + 1 WHERE id = ?1 AND attempts < ?3",
+                          {id, RefusalUnit, failedAt()}))
                 return false;
-            check.bindInt(1, id);
-            check.bindInt(2, failedAt());
-            if (check.step() == SQLITE_ROW && check.columnInt(0) != 0 && nowFailed)
+            QList<Row> check;
+            if (!sql->run("SELECT attempts >= ?2 FROM send_queue WHERE id = ?1", {id, failedAt()}, &check))
+                return false;
+            if (!check.isEmpty() && check.first().first().toBool() && nowFailed)
                 *nowFailed = true;
-            check.reset();
         }
         return true;
     });
@@ -174,49 +149,50 @@ bool noteRefused(RecordEngine &engine, const QString &alias, const QList<qint64>
 
 int failedJobs(RecordEngine &engine, const QString &alias)
 {
-    sqlite3 *db = engine.Connection(alias);
-    if (!db || !hasTable(db))
+    StoreSql *sql = engine.Sql(alias);
+    QList<Row> count;
+    if (!sql || !sql->hasTable("send_queue") ||
+        !sql->run("SELECT count(DISTINCT job) FROM send_queue WHERE attempts >= ?1", {failedAt()}, &count) ||
+        count.isEmpty())
         return 0;
-    SqlStatement count(db, "SELECT count(DISTINCT job) FROM send_queue WHERE attempts >= ?1");
-    count.bindInt(1, failedAt());
-    return count.step() == SQLITE_ROW ? int(count.columnInt(0)) : 0;
+    return int(count.first().first().toLongLong());
 }
 
 bool retryFailed(RecordEngine &engine, const QString &alias, QString *error)
 {
-    sqlite3 *db = engine.WritableConnection(alias);
-    if (db && !hasTable(db))
+    StoreSql *sql = engine.Sql(alias);
+    if (sql && !sql->hasTable("send_queue"))
         return true;
-    return inTransaction(db, error, [&] {
-        SqlStatement update(db, "UPDATE send_queue SET attempts = 0 WHERE attempts >= ?1");
-        update.bindInt(1, failedAt());
-        return update.exec();
+    return inTransaction(sql, error, [&] {
+        return sql->run("UPDATE send_queue SET attempts = 0 WHERE attempts >= ?1", {failedAt()});
     });
 }
 
 QList<JobSummary> summary(RecordEngine &engine, const QString &alias)
 {
     QList<JobSummary> jobs;
-    sqlite3 *db = engine.Connection(alias);
-    if (!db || !hasTable(db))
+    StoreSql *sql = engine.Sql(alias);
+    QList<Row> rows;
+    if (!sql || !sql->hasTable("send_queue") ||
+        !sql->run("SELECT job, count(*), max(attempts) >= ?1, "
+                  "(SELECT object FROM send_queue AS f WHERE f.job = q.job ORDER BY id LIMIT 1) "
+                  "FROM send_queue AS q GROUP BY job ORDER BY job",
+                  {failedAt()}, &rows))
         return jobs;
-    SqlStatement s(db, "SELECT job, count(*), max(attempts) >= ?1, "
-                       "(SELECT object FROM send_queue AS f WHERE f.job = q.job ORDER BY id LIMIT 1) "
-                       "FROM send_queue AS q GROUP BY job ORDER BY job");
-    s.bindInt(1, failedAt());
-    while (s.step() == SQLITE_ROW)
-        jobs.append({s.columnInt(0), int(s.columnInt(1)), s.columnInt(2) != 0, s.columnBlob(3)});
+    for (const Row &row : std::as_const(rows))
+        jobs.append({row.at(0).toLongLong(), int(row.at(1).toLongLong()), row.at(2).toBool(), row.at(3).toByteArray()});
     return jobs;
 }
 
 int waitingJobs(RecordEngine &engine, const QString &alias)
 {
-    sqlite3 *db = engine.Connection(alias);
-    if (!db || !hasTable(db))
+    StoreSql *sql = engine.Sql(alias);
+    QList<Row> count;
+    if (!sql || !sql->hasTable("send_queue") ||
+        !sql->run("SELECT count(DISTINCT job) FROM send_queue WHERE attempts < ?1", {failedAt()}, &count) ||
+        count.isEmpty())
         return 0;
-    SqlStatement count(db, "SELECT count(DISTINCT job) FROM send_queue WHERE attempts < ?1");
-    count.bindInt(1, failedAt());
-    return count.step() == SQLITE_ROW ? int(count.columnInt(0)) : 0;
+    return int(count.first().first().toLongLong());
 }
 
 } // namespace SendQueue

@@ -8,6 +8,7 @@
 #include "RecordFixtures.h"
 #include "RecordSchema.h"
 #include "RecordStorage.h"
+#include "StoreUnderTest.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -165,13 +166,16 @@ int childMain()
 class RecordDeletionTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    StoreUnderTest m_store;
+    int m_serial = 0;
+    QString m_path;
     RecordEngine m_engine;
-    QString path() const { return m_dir.filePath(u"records.edb"_s); }
+    QString path() const { return m_path; }
     void make(const Table &rows)
     {
         m_engine.CloseAll();
-        QFile::remove(path());
+        const QString name = u"records"_s + QString::number(++m_serial);
+        m_path = m_store.onServer() ? m_store.address(name) : m_store.filePath(name + u".edb"_s);
         if (!CreateRecordDatabase(m_engine, path()) || !m_engine.Open(path(), RecordSchema::DatabaseAlias))
             qFatal("cannot create");
         fill(m_engine, rows);
@@ -185,6 +189,12 @@ class RecordDeletionTest : public QObject {
     }
 
 private slots:
+    void initTestCase()
+    {
+        if (m_store.serverMissing())
+            QSKIP(qPrintable(PostgresCluster::missingMessage()));
+        QVERIFY2(m_store.start(), qPrintable(m_store.error()));
+    }
     void cleanup() { m_engine.CloseAll(); }
 
     void deleteSubtree_data()
@@ -298,6 +308,8 @@ private slots:
     // were: the log row is part of the deletion's transaction.
     void failedDeletionWritesNoLog()
     {
+        if (m_store.onServer())
+            QSKIP("a write the file's disk refuses");
         FailingWritesVfs vfs;
         const Table table = bigTable(2, 3, 40);
         make(table);
@@ -324,6 +336,8 @@ private slots:
     // A file made before the log existed gets the table with its first deletion.
     void fileWithoutLogGetsOne()
     {
+        if (m_store.onServer())
+            QSKIP("files made before the log");
         make(bigTable(1, 2, 3));
         m_engine.CloseAll();
         {
@@ -345,6 +359,8 @@ private slots:
     // rolls the journal back, and the file is whole.
     void killedHalfWayLeavesTheDatabaseAsBefore()
     {
+        if (m_store.onServer())
+            QSKIP("the file's journal: test_record_engine kills a client of the server half-way");
         const Table table = bigTable(2, 6, 150);
         make(table);
         m_engine.CloseAll();

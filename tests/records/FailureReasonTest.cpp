@@ -44,6 +44,31 @@ private slots:
         QCOMPARE(FailureReason::of({code, systemErrno, u"disk I/O error"_s}), reason);
     }
 
+    void server_data()
+    {
+        QTest::addColumn<QByteArray>("sqlState");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("administrator ended the session")
+            << "57P01"_ba << u"无法连接数据库服务器：与服务器的连接已断开，请检查网络和服务器后再试。"_s;
+        QTest::newRow("server starting up") << "57P03"_ba
+                                            << u"无法连接数据库服务器：与服务器的连接已断开，请检查网络和服务器后再试。"_s;
+        QTest::newRow("disk full") << "53100"_ba << u"数据库服务器的磁盘已满，请告知服务器的管理员。"_s;
+        QTest::newRow("no right") << "42501"_ba << u"没有修改服务器上记录数据库的权限。"_s;
+        QTest::newRow("read-only standby") << "25006"_ba << u"数据库服务器只允许读取，不能修改记录。"_s;
+        QTest::newRow("lock not available")
+            << "55P03"_ba << u"记录数据库正被另一个程序或另一台工作站使用，请稍后再试。"_s;
+        QTest::newRow("deadlock") << "40P01"_ba << u"记录数据库正被另一个程序或另一台工作站使用，请稍后再试。"_s;
+        QTest::newRow("damaged index") << "XX002"_ba << u"数据库服务器上的记录数据库已损坏，请告知服务器的管理员。"_s;
+        QTest::newRow("unique violation") << "23505"_ba << u"数据库读写出错。"_s;
+    }
+    void server()
+    {
+        QFETCH(QByteArray, sqlState);
+        QFETCH(QString, reason);
+        // SQLite's numbers of an earlier failure say nothing about a server's.
+        QCOMPARE(FailureReason::of({SQLITE_FULL, ENOSPC, u"ERROR: something"_s, sqlState}), reason);
+    }
+
     void file_data()
     {
         QTest::addColumn<int>("systemErrno");

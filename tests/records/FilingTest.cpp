@@ -9,6 +9,7 @@
 #include "RecordEngine.h"
 #include "RecordFixtures.h"
 #include "RecordSchema.h"
+#include "StoreUnderTest.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -61,13 +62,15 @@ Q_DECLARE_METATYPE(Cause)
 class FilingTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    StoreUnderTest m_store;
+    int m_serial = 0;
     QString m_path;
     std::unique_ptr<RecordEngine> m_engine;
 
     RecordEngine &openEmpty()
     {
-        m_path = m_dir.filePath(u"records.edb"_s);
+        const QString name = u"records"_s + QString::number(++m_serial);
+        m_path = m_store.onServer() ? m_store.address(name) : m_store.filePath(name + u".edb"_s);
         m_engine = std::make_unique<RecordEngine>();
         if (!CreateRecordDatabase(*m_engine, m_path) || !m_engine->Open(m_path, RecordSchema::DatabaseAlias))
             qFatal("cannot make the database");
@@ -75,6 +78,13 @@ class FilingTest : public QObject {
     }
 
 private slots:
+    void initTestCase()
+    {
+        if (m_store.serverMissing())
+            QSKIP(qPrintable(PostgresCluster::missingMessage()));
+        QVERIFY2(m_store.start(), qPrintable(m_store.error()));
+    }
+
     void appendsFolders_data()
     {
         QTest::addColumn<QList<QDate>>("dates");
@@ -202,6 +212,8 @@ private slots:
     }
     void failureLeavesTheTable()
     {
+        if (m_store.onServer())
+            QSKIP("a database file's own failures: its disk, its pages, its lock");
         QFETCH(bool, sizeLimit);
         FailingWritesVfs vfs; // before the open: the connection takes its layer then
         RecordEngine &engine = openEmpty();
@@ -257,6 +269,8 @@ private slots:
     }
     void eachCauseHasItsReason()
     {
+        if (m_store.onServer())
+            QSKIP("a database file's own failures: its disk, its pages, its lock");
         QFETCH(Cause, cause);
         QFETCH(QString, reason);
         // One examination filed, the file closed again.

@@ -1,7 +1,8 @@
 // Every condition operator on every kind of field, asked through the engine:
 // small fields are answered by SQL, memo and byte fields in memory, and both
-// must agree with what the operator means.
+// must agree with what the operator means, on a file and on a server.
 #include "RecordEngine.h"
+#include "StoreUnderTest.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -21,13 +22,16 @@ private slots:
     void refused();
 
 private:
-    QTemporaryDir m_dir;
+    StoreUnderTest m_store;
     RecordEngine m_engine;
 };
 
 void RecordConditionsTest::initTestCase()
 {
-    const QString path = m_dir.filePath(u"conditions.edb"_s);
+    if (m_store.serverMissing())
+        QSKIP(qPrintable(PostgresCluster::missingMessage()));
+    QVERIFY2(m_store.start(), qPrintable(m_store.error()));
+    const QString path = m_store.address(u"conditions"_s);
     QVERIFY(m_engine.Create(path, {
                                       {u"id"_s, FieldType::Integer, 0, true},
                                       {u"name"_s, FieldType::Text, 8, false},
@@ -79,6 +83,15 @@ void RecordConditionsTest::matches_data()
         << u"id"_s << Op::Greater << QVariant(1.99999995) << QList<int>{3, 4};
     QTest::newRow("number from an equal one")
         << u"id"_s << Op::GreaterOrEqual << QVariant(2.00000005) << QList<int>{2, 3, 4};
+    // Whole numbers against a fraction.
+    QTest::newRow("number equal to a fraction") << u"id"_s << Op::Equal << QVariant(2.5) << QList<int>{};
+    QTest::newRow("number not equal to a fraction")
+        << u"id"_s << Op::NotEqual << QVariant(2.5) << QList<int>{1, 2, 3, 4};
+    QTest::newRow("number less than a fraction") << u"id"_s << Op::Less << QVariant(2.5) << QList<int>{1, 2};
+    QTest::newRow("number up to a fraction") << u"id"_s << Op::LessOrEqual << QVariant(2.5) << QList<int>{1, 2};
+    QTest::newRow("number greater than a fraction") << u"id"_s << Op::Greater << QVariant(2.5) << QList<int>{3, 4};
+    QTest::newRow("number from a fraction") << u"id"_s << Op::GreaterOrEqual << QVariant(2.5) << QList<int>{3, 4};
+    QTest::newRow("number below zero") << u"id"_s << Op::Greater << QVariant(-0.5) << QList<int>{1, 2, 3, 4};
     QTest::newRow("number against true") << u"id"_s << Op::Equal << QVariant(true) << QList<int>{1};
     QTest::newRow("number given as text") << u"id"_s << Op::Greater << QVariant(u"3"_s) << QList<int>{4};
     QTest::newRow("logical") << u"flag"_s << Op::Equal << QVariant(true) << QList<int>{1, 3};

@@ -1,5 +1,7 @@
 #include "RecordEngine.h"
+#include "DeletionLog.h"
 #include "FieldCodec.h"
+#include "StoreUnderTest.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -125,15 +127,25 @@ int childMain()
 
 } // namespace
 
+// What only a database file has: its name, its lock, its journal, the disk
+// under it.
+#define FILE_ONLY(why)                                                                                                \
+    if (m_store.onServer())                                                                                           \
+    QSKIP("a database file's own behaviour: " why)
+
 class RecordEngineTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QString path(const QString &name) const { return m_dir.filePath(name); }
+    StoreUnderTest m_store;
+    QString path(const QString &name) const { return m_store.filePath(name); }
+    QString address(const QString &name) { return m_store.address(name); }
     bool createOpen(RecordEngine &engine, const QString &name, const QString &alias = u"db"_s)
     {
-        return engine.Create(path(name), smallLayout()) && engine.Open(path(name), alias);
+        if (engine.Create(address(name), smallLayout()) && engine.Open(address(name), alias))
+            return true;
+        qWarning("%s", qPrintable(engine.lastError()));
+        return false;
     }
     QProcess *startChild(const QString &mode, const QString &dbPath)
     {
@@ -147,6 +159,13 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        if (m_store.serverMissing())
+            QSKIP(qPrintable(PostgresCluster::missingMessage()));
+        QVERIFY2(m_store.start(), qPrintable(m_store.error()));
+    }
+
     void createAddsExtension_data()
     {
         QTest::addColumn<QString>("given");
@@ -157,9 +176,10 @@ private slots:
     }
     void createAddsExtension()
     {
+        FILE_ONLY("the extension of its name");
         QFETCH(QString, given);
         QFETCH(QString, file);
-        QDir(m_dir.path()).mkpath(u"a.b"_s);
+        QDir().mkpath(path(u"a.b"_s));
         RecordEngine engine;
         QVERIFY(engine.Create(path(given), smallLayout()));
         QVERIFY(QFileInfo::exists(path(file)));
@@ -410,16 +430,9 @@ private slots:
         fill(engine, 1, 10);
         QCOMPARE(ids(engine), (QList<int>{1, 4, 5, 6, 11}));
         QCOMPARE(engine.RecordNumber(), 5);
-        // the purged picture is gone from the file
-        sqlite3 *db = nullptr;
+        // the purged picture is gone from the database
         engine.CloseAll();
-        QCOMPARE(sqlite3_open(QFile::encodeName(path(u"purge.edb"_s)).constData(), &db), SQLITE_OK);
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT count(*) FROM large_6", -1, &st, nullptr);
-        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
-        QCOMPARE(sqlite3_column_int(st, 0), 0);
-        sqlite3_finalize(st);
-        sqlite3_close(db);
+        QCOMPARE(m_store.rawInt(u"purge"_s, "SELECT count(*) FROM large_6"), 0);
     }
 
     void fieldNameAndRename()
@@ -436,7 +449,7 @@ private slots:
         engine.GoTo(2);
         QCOMPARE(engine.Read(u"姓名"_s).toString(), u"n2"_s);
         engine.CloseAll();
-        QVERIFY(engine.Open(path(u"rename"_s), u"db"_s));
+        QVERIFY(engine.Open(address(u"rename"_s), u"db"_s));
         QCOMPARE(engine.FieldName(u"姓名"_s), u"姓名"_s);
     }
 
@@ -450,8 +463,8 @@ private slots:
             {u"when"_s, FieldType::Text, 10, false}, // incompatible with date-time
             {u"extra"_s, FieldType::Integer, 0, false},
         };
-        QVERIFY(engine.Create(path(u"src"_s), source));
-        QVERIFY(engine.Open(path(u"src"_s), u"src"_s));
+        QVERIFY(engine.Create(address(u"src"_s), source));
+        QVERIFY(engine.Open(address(u"src"_s), u"src"_s));
         for (int i = 1; i <= 3; ++i) {
             engine.AddBlankRecord();
             engine.Write(u"name"_s, QString(u"一个很长的名字"_s + QString::number(i)));
@@ -470,8 +483,49 @@ private slots:
         QCOMPARE(engine.Read(u"flag"_s).toBool(), false);
     }
 
+    // The log is read a page at a time, newest first, its long texts cut
+    // where the database holds them.
+    void deletionLogPages()
+    {
+        RecordEngine engine;
+        QVERIFY(createOpen(engine, u"log"_s));
+        const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 5));
+        const QString longPath = QString(DeletionLog::ShownPathLength + 1, u'径');
+        QStringList manyNames;
+        for (int i = 0; i < 400; ++i)
+            manyNames << u"病人%1"_s.arg(i);
+        const QList<DeletionLogEntry> written = {
+            {when, u"2008年\\3月"_s, 2, {u"张三"_s, u"李四"_s}},
+            {when.addDays(1), longPath, 400, manyNames},
+            {when.addDays(2), u"2009年"_s, 0, {}},
+        };
+        for (const DeletionLogEntry &entry : written)
+            QVERIFY(engine.LogDeletion(entry));
+        qint64 count = 0;
+        QVERIFY(engine.CountDeletionLog(&count));
+        QCOMPARE(count, 3);
+        QList<DeletionLogEntry> all;
+        QVERIFY(engine.ReadDeletionLog(&all));
+        QCOMPARE(all, (QList<DeletionLogEntry>{written[2], written[1], written[0]}));
+
+        DeletionLog::Page page;
+        QVERIFY(engine.ReadDeletionLogPage(0, 2, &page));
+        QCOMPARE(page.ids.size(), 2);
+        QCOMPARE(page.entries.at(0).path, u"2009年"_s);
+        QCOMPARE(page.entries.at(0).names, QStringList{QString()});
+        QCOMPARE(page.entries.at(1).path, longPath.left(DeletionLog::ShownPathLength) + u'…');
+        const QString joined = manyNames.join(u"、"_s);
+        QCOMPARE(page.entries.at(1).names, QStringList{joined.left(DeletionLog::ShownNamesLength) + u'…'});
+        QCOMPARE(page.entries.at(1).count, 400);
+        QVERIFY(engine.ReadDeletionLogPage(page.ids.last(), 2, &page));
+        QCOMPARE(page.ids.size(), 1);
+        QCOMPARE(page.entries.at(0).names, QStringList{u"张三、李四"_s});
+        QCOMPARE(page.entries.at(0).time, when);
+    }
+
     void copyToWritesAFullCopy()
     {
+        FILE_ONLY("a copy of the file");
         RecordEngine engine;
         QVERIFY(createOpen(engine, u"orig"_s));
         fill(engine, 3);
@@ -491,6 +545,7 @@ private slots:
 
     void copyToOverAnOpenDatabase()
     {
+        FILE_ONLY("a copy of the file");
         RecordEngine engine;
         QVERIFY(createOpen(engine, u"target"_s, u"target"_s));
         fill(engine, 5);
@@ -514,10 +569,10 @@ private slots:
         fill(engine, 2);
         QVERIFY(createOpen(engine, u"b"_s, u"乙"_s));
         fill(engine, 5);
-        QVERIFY(!engine.Open(path(u"a"_s), u"again"_s)); // already open
+        QVERIFY(!engine.Open(address(u"a"_s), u"again"_s)); // already open
         QVERIFY(engine.SetCurrent(u"甲"_s));
         QCOMPARE(engine.RecordCount(), 2);
-        QVERIFY(engine.SetCurrent(path(u"b.edb"_s)));
+        QVERIFY(engine.SetCurrent(m_store.onServer() ? address(u"b"_s) : path(u"b.edb"_s)));
         QCOMPARE(engine.RecordCount(), 5);
         QVERIFY(engine.Close(u"乙"_s));
         QVERIFY(!engine.SetCurrent(u"乙"_s));
@@ -544,7 +599,7 @@ private slots:
         fill(engine, 1, 100);
         QVERIFY(engine.Commit());
         engine.CloseAll();
-        QVERIFY(engine.Open(path(u"tx"_s), u"db"_s));
+        QVERIFY(engine.Open(address(u"tx"_s), u"db"_s));
         QCOMPARE(ids(engine), (QList<int>{1, 2, 3, 101}));
     }
 
@@ -567,6 +622,7 @@ private slots:
     }
     void writesChangingOtherRowsAreRefused()
     {
+        FILE_ONLY("SQLite's triggers");
         QFETCH(QByteArray, trigger);
         QFETCH(QString, field);
         const QString name = u"trigger"_s + QString::number(qHash(QTest::currentDataTag()));
@@ -591,6 +647,7 @@ private slots:
 
     void secondOpenerInAnotherProcessIsRefused()
     {
+        FILE_ONLY("its lock");
         {
             RecordEngine engine;
             QVERIFY(createOpen(engine, u"held"_s));
@@ -612,6 +669,7 @@ private slots:
 
     void createDoesNotReplaceAHeldDatabase()
     {
+        FILE_ONLY("its lock");
         RecordEngine holder;
         QVERIFY(createOpen(holder, u"inuse"_s));
         fill(holder, 2);
@@ -627,6 +685,7 @@ private slots:
 
     void databaseHeldByAnotherProgramIsRefused()
     {
+        FILE_ONLY("its lock");
         {
             RecordEngine engine;
             QVERIFY(createOpen(engine, u"other"_s));
@@ -650,18 +709,25 @@ private slots:
             QVERIFY(createOpen(engine, u"killed"_s));
             fill(engine, 5);
         }
-        QProcess *child = startChild(u"midtransaction"_s, path(u"killed.edb"_s));
+        QProcess *child = startChild(u"midtransaction"_s, address(u"killed"_s));
         QVERIFY(child->waitForReadyRead(30000));
         QCOMPARE(child->readLine(), QByteArray("ready\n"));
         child->kill();
         QVERIFY(child->waitForFinished(10000));
 
         RecordEngine engine;
-        QVERIFY(engine.Open(path(u"killed"_s), u"db"_s));
+        // The server undoes the transaction of a client that is gone.
+        if (m_store.onServer())
+            QTRY_COMPARE(m_store.rawInt(u"killed"_s, "SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                                    "'killed' AND state LIKE 'idle in transaction%'"),
+                         0);
+        QVERIFY(engine.Open(address(u"killed"_s), u"db"_s));
         QCOMPARE(ids(engine), (QList<int>{1, 2, 3, 4, 5}));
         engine.GoTo(1);
         QCOMPARE(engine.Read(u"name"_s).toString(), u"n1"_s);
         engine.CloseAll();
+        if (m_store.onServer())
+            return;
         sqlite3 *db = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(path(u"killed.edb"_s)).constData(), &db), SQLITE_OK);
         sqlite3_stmt *st = nullptr;
@@ -680,6 +746,7 @@ private slots:
     }
     void writeFailureLeavesDatabaseAsBefore()
     {
+        FILE_ONLY("a full disk under it");
         QFETCH(QString, mode);
         QFile::remove(path(u"full.edb"_s));
         {

@@ -1,5 +1,6 @@
 #include "RecordFixtures.h"
 #include "RecordTreeIndex.h"
+#include "StoreUnderTest.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,15 +28,22 @@ class RecordSchemaTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    StoreUnderTest m_store;
     int m_serial = 0;
     bool createOpen(RecordEngine &engine)
     {
-        const QString path = m_dir.filePath(u"db"_s + QString::number(++m_serial));
+        const QString path = m_store.address(u"db"_s + QString::number(++m_serial));
         return CreateRecordDatabase(engine, path) && engine.Open(path, RecordSchema::DatabaseAlias);
     }
 
 private slots:
+    void initTestCase()
+    {
+        if (m_store.serverMissing())
+            QSKIP(qPrintable(PostgresCluster::missingMessage()));
+        QVERIFY2(m_store.start(), qPrintable(m_store.error()));
+    }
+
     void layoutIsKeptInTheFile()
     {
         RecordEngine engine;

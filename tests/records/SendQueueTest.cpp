@@ -8,6 +8,7 @@
 #include "RecordSchema.h"
 #include "SampleRecords.h"
 #include "SendQueue.h"
+#include "StoreUnderTest.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,23 +49,32 @@ bool execPlain(const QString &path, const char *sql)
 class SendQueueTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    StoreUnderTest m_store;
 
     QString created(const QString &name)
     {
-        const QString path = m_dir.filePath(name);
+        const QString path = m_store.address(name);
         RecordEngine engine;
         if (!CreateRecordDatabase(engine, path))
             return {};
-        return RecordEngine::withExtension(path);
+        return m_store.onServer() ? path : RecordEngine::withExtension(path);
     }
 
 private slots:
+    void initTestCase()
+    {
+        if (m_store.serverMissing())
+            QSKIP(qPrintable(PostgresCluster::missingMessage()));
+        QVERIFY2(m_store.start(), qPrintable(m_store.error()));
+    }
+
     // The check of the index reads beside the window's connection for a
     // while after every open; the queue is written meanwhile at login.
     void writesWhileTheIndexIsChecked()
     {
-        const QString path = m_dir.filePath(u"indexed.edb"_s);
+        if (m_store.onServer())
+            QSKIP("a server keeps no index check beside the connection");
+        const QString path = m_store.filePath(u"indexed.edb"_s);
         QString error;
         QVERIFY2(SampleRecords::write(path, 10000, 1, &error), qPrintable(error));
         RecordEngine engine;
@@ -127,6 +137,8 @@ private slots:
     }
     void changedQueueTableIsRefused()
     {
+        if (m_store.onServer())
+            QSKIP("SQLite's tables: the server's are checked by test_server_store");
         QFETCH(QByteArray, sql);
         const QString path = created(u"changed"_s + QString::number(QTest::currentDataTag()[0]));
         QVERIFY(execPlain(path, sql.constData()));
@@ -139,6 +151,8 @@ private slots:
     // through the same connection stops them.
     void tablesMadeAfterOpenKeepWritesGoingOnlyWhenOurs()
     {
+        if (m_store.onServer())
+            QSKIP("SQLite's triggers");
         const QString path = created(u"later"_s);
         RecordEngine engine;
         QVERIFY(engine.Open(path, Alias));
@@ -156,14 +170,16 @@ private slots:
 
     void upgradeKeepsWhatWaits()
     {
-        const QString path = m_dir.filePath(u"old.edb"_s);
+        if (m_store.onServer())
+            QSKIP("an upgrade through a scratch file");
+        const QString path = m_store.filePath(u"old.edb"_s);
         RecordEngine engine;
         QVERIFY(engine.Create(path, oldLayout()));
         QVERIFY(engine.Open(path, Alias));
         QString error;
         QVERIFY(SendQueue::add(engine, Alias, {"waiting"}, &error) > 0);
         QVERIFY(RecordDatabaseUpgrade::isNeeded(engine, Alias));
-        const auto result = RecordDatabaseUpgrade::run(engine, Alias, path, m_dir.filePath(u"sort"_s));
+        const auto result = RecordDatabaseUpgrade::run(engine, Alias, path, m_store.filePath(u"sort"_s));
         QVERIFY2(result.ok, qPrintable(result.error));
         QVERIFY(result.copied);
         QCOMPARE(engine.Fields(), RecordSchema::fields());
